@@ -32,10 +32,21 @@ constexpr int kRaiseAttempts = 50;
 // How long quitting waits for a clipboard manager to take a result image still on the clipboard.
 constexpr int32_t kClipboardHandOverMs = 3000;
 
-// Ends a failed start-up: the message (a box only in interactive runs), the window gone,
-// the scan thread joined, the update check stopped. The exit code is 1.
+// A new version that an update started and that fails before it is up lets go of the
+// profile and the hand-over at once: the copy that started it takes the profile back and its
+// card tells the player, so nothing here (a message box runs in a forked child on X11) may
+// keep either or wait for a click. True for such a run.
+bool giveUpUpdateStart() {
+    if (!plat::giveUpSuccessorStart()) return false;
+    plat::releaseProfileFolder();
+    return true;
+}
+
+// Ends a failed start-up: the message (a box only in interactive runs that no update started),
+// the window gone, the scan thread joined, the update check stopped. The exit code is 1.
 int startupFailure(App& app, const char* text) {
-    plat::reportError(text, !isUnattended(app));
+    const bool updateStart = giveUpUpdateStart();
+    plat::reportError(text, !isUnattended(app) && !updateStart);
     if (ImGui::GetCurrentContext()) {
         plat::uiBackendShutdown();
         ImGui::DestroyContext();
@@ -162,6 +173,7 @@ int runTarvion(const std::vector<std::string>& args) {
     if (!app.hwnd) {
         if (const char* text = windowFailureText(failure)) return startupFailure(app, text);
         // No window at all: no box either, there is nothing to show it on.
+        giveUpUpdateStart();
         plat::reportError("Could not create the window.", false);
         joinDetectionThread(app);
         updater::stopAtExit();

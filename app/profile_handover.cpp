@@ -12,6 +12,8 @@ constexpr int kTakeBackMs = 10000;
 
 // When this copy first tried to take the profile back; below 0: not trying.
 double takeBackSince = -1;
+// This copy gave way to another that took the profile meanwhile: it ends without it.
+bool gaveWay = false;
 
 // True when the profile is this copy's again (or no lock can be had there, as at a start
 // that went on without one).
@@ -31,6 +33,7 @@ void settleProfileHandOver(App& app) {
         app.lendProfile();
         plat::releaseProfileFolder();
         takeBackSince = -1;
+        gaveWay = false;
         updater::profileLetGo();
         return;
     }
@@ -50,11 +53,12 @@ void settleProfileHandOver(App& app) {
     if (app.secondsSinceStart() - takeBackSince < kTakeBackMs / 1000.0) return;
     // Another copy runs on the profile now: one copy per profile, so this one gives way.
     plat::raiseProfileHolder(app.dataDir);
+    gaveWay = true;
     app.quitRequested = true;
 }
 
 void takeProfileBackAtExit(App& app) {
-    if (!app.profileLent || updater::updateState() != updater::UpdateFailed) return;
+    if (gaveWay || !app.profileLent || updater::updateState() != updater::UpdateFailed) return;
     takeBackSince = -1;
     takeBack(app, kTakeBackMs);
 }

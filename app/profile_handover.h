@@ -12,5 +12,5 @@ void settleProfileHandOver(App& app);
 
 // At the exit, once the updater's threads have stopped: a profile still lent comes back
 // (waiting a few seconds for the new version's hold to go) unless the new version is up and
-// has it. After this, App.profileLent tells whether the exit may write the profile.
+// has it, or this copy has given way to another that holds it. After this, App.profileLent tells whether the exit may write the profile.
 void takeProfileBackAtExit(App& app);

@@ -59,13 +59,15 @@ struct InstallOutcome {
 };
 
 // The whole install against the executable at exePath: download to exePath + ".new", verify,
-// flush it, keep the current one as exePath + ".old", swap, and start the new one when
-// `launch`. Installed only when all of it worked and the new version has said that it runs;
-// else Failed with the reason. A new version that does not start, or ends or stays silent
-// before it says so, is swapped back out again. With a control, the exit can
-// stop the download (nothing is swapped then).
+// flush it, and then either swap it in (exePath + ".old" keeps the current one) or, when
+// `launch`, start it from there and give it the program's name once it has said that it runs.
+// Installed only when all of it worked and the new version is up; else Failed with the
+// reason. A new version that does not start, or ends or stays silent before it says so,
+// never has the program's name. With a control, the exit can stop the download (nothing is
+// swapped then). `publish`, when given, gets the outcome before the exit can see the install
+// as over.
 InstallOutcome installUpdate(const UpdateInfo& info, const std::string& exePath, bool launch,
-                             ExitControl* control = nullptr);
+                             ExitControl* control = nullptr, void (*publish)(const InstallOutcome&) = nullptr);
 
 void deleteOldExeAt(const std::string& exePath);
 

@@ -73,9 +73,17 @@ void setUpdateFailed(const std::string& message) {
     s.installState.store(UpdateFailed);
 }
 
+// The program's own name. An update starts the new version from the download's name and
+// gives it the program's name once it is up: that run's name is the one without ".new".
 std::string executablePath() {
     const State& s = state();
-    return s.exePathForTesting.empty() ? s.startupExePath : s.exePathForTesting;
+    if (!s.exePathForTesting.empty()) return s.exePathForTesting;
+    const std::string& path = s.startupExePath;
+    const std::string suffix = ".new";
+    if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        plat::takeSuccessorHandOver())
+        return path.substr(0, path.size() - suffix.size());
+    return path;
 }
 
 // A thread's stay inside a download or a swap, as the exit sees it. Entering fails once the
@@ -105,6 +113,7 @@ public:
     bool refused() const { return refused_; }
     bool stopped() const { return control_ && control_->stop.load(); }
     const std::atomic<bool>* stopFlag() const { return control_ ? &control_->stop : nullptr; }
+    ExitControl* control() const { return control_; }
 
     // A file being written that the exit must delete.
     void watchFile(const std::string& path) {
@@ -195,23 +204,26 @@ void checkThread(std::string overrideUrl) {
     s.checkFinished.store(true);
 }
 
-void installThread(UpdateInfo info, std::string exePath, bool launch) {
-    InstallOutcome outcome;
-    try {
-        outcome = installUpdate(info, exePath, launch, &state().exit);
-    } catch (const std::exception&) {
-        outcome.state = UpdateFailed;
-        outcome.message = kMsgNotInstalled;
-    }
-    if (outcome.state == UpdateInstalled) {
-        State& s = state();
-        {
-            std::lock_guard<std::mutex> lock(s.updateMutex);
-            s.statusMessage = outcome.message;
-        }
-        s.installState.store(UpdateInstalled);
-    } else {
+// The install's outcome where the home screen and the exit read it.
+void publishOutcome(const InstallOutcome& outcome) {
+    if (outcome.state != UpdateInstalled) {
         setUpdateFailed(outcome.message);
+        return;
+    }
+    State& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.updateMutex);
+        s.statusMessage = outcome.message;
+    }
+    s.installState.store(UpdateInstalled);
+}
+
+void installThread(UpdateInfo info, std::string exePath, bool launch) {
+    try {
+        installUpdate(info, exePath, launch, &state().exit, publishOutcome);
+    } catch (const std::exception&) {
+        // The install never began (its hold on the exit could not be taken).
+        setUpdateFailed(kMsgNotInstalled);
     }
 }
 
@@ -381,10 +393,44 @@ bool putBack(const InstallFileOps& ops, const std::string& oldFile, const std::s
     }
 }
 
-}  // namespace
+// Deletes a new build that did not come up. Windows keeps the image of a program just ended
+// for a moment: tried again for a while. Something that holds it longer (a crash dialog)
+// leaves it for the next install, which deletes it first.
+void deleteFailedBuild(const std::string& path) {
+    constexpr int kHeldFileWaitMs = 5000;
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::milliseconds(std::min(kHeldFileWaitMs, plat::endedProgramFileWaitMs()));
+    while (!plat::deleteFile(path) && plat::fileAttributes(path) && std::chrono::steady_clock::now() - start < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
 
-InstallOutcome installUpdate(const UpdateInfo& info, const std::string& exePath, bool launch,
-                             ExitControl* control) {
+// Nothing is left under the executable's name: say where the program went.
+std::string strandedMessage(const std::string& what, const std::string& oldFile, const std::string& exePath) {
+    return what + ", and putting the current version back failed too: it is now \"" + oldFile +
+           "\". Rename it back to \"" + exePath + "\" to start Tarvion again.";
+}
+
+enum class Swap {
+    Done,      // the new file has the executable's name, the current one is the old file
+    NotAside,  // the current one could not be kept aside: nothing moved
+    PutBack,   // the new file did not take the name: the current one has it (again)
+    Stranded,  // neither has it: the current one is the old file
+};
+
+Swap swapIn(const InstallFileOps& ops, const std::string& exePath, const std::string& newFile,
+            const std::string& oldFile) {
+    plat::deleteFile(oldFile);
+    if (!ops.keepAside(exePath, oldFile)) return Swap::NotAside;
+    if (ops.replaceFile(newFile, exePath)) return Swap::Done;
+    // Where the current version kept its name (Linux), only the second name goes.
+    if (plat::fileAttributes(exePath)) {
+        plat::deleteFile(oldFile);
+        return Swap::PutBack;
+    }
+    return putBack(ops, oldFile, exePath) ? Swap::PutBack : Swap::Stranded;
+}
+
+InstallOutcome installSteps(const UpdateInfo& info, const std::string& exePath, bool launch, ExitScope& scope) {
     InstallOutcome out;
     out.state = UpdateFailed;
     // Never install what the check did not offer: the same or an older version.
@@ -396,13 +442,20 @@ InstallOutcome installUpdate(const UpdateInfo& info, const std::string& exePath,
         out.message = kMsgNotInstalled;
         return out;
     }
-    ExitScope scope(control);
     if (scope.refused()) {
         out.message = kMsgStopped;
         return out;
     }
+    const InstallFileOps& ops = installFileOps();
     const std::string newFile = exePath + ".new";
     const std::string oldFile = exePath + ".old";
+    // An earlier install that could not put the current version back left it as the old
+    // file (and this copy may run from there): it goes back to its name before anything
+    // else, or the card keeps saying where it is.
+    if (!plat::fileAttributes(exePath) && plat::fileAttributes(oldFile) && !ops.replaceFile(oldFile, exePath)) {
+        out.message = strandedMessage("Couldn't install the update", oldFile, exePath);
+        return out;
+    }
     plat::deleteFile(newFile);
     scope.watchFile(newFile);
     // A folder we cannot write to is a permission problem, not a network one: say so
@@ -428,7 +481,6 @@ InstallOutcome installUpdate(const UpdateInfo& info, const std::string& exePath,
         out.message = kMsgStopped;
         return out;
     }
-    const InstallFileOps& ops = installFileOps();
     // On the disk before it takes the program's name: a power cut after the swap must not
     // leave an empty program there.
     if (!plat::markExecutable(newFile) || !ops.flush(newFile)) {
@@ -436,49 +488,63 @@ InstallOutcome installUpdate(const UpdateInfo& info, const std::string& exePath,
         out.message = kMsgNotInstalled;
         return out;
     }
+    const std::string installed = "Updated to " + info.version + " - restarting...";
+    if (!launch) {
+        switch (swapIn(ops, exePath, newFile, oldFile)) {
+            case Swap::Done: break;
+            case Swap::NotAside:
+                plat::deleteFile(newFile);
+                out.message = noPermissionMessage(exePath);
+                return out;
+            case Swap::PutBack: out.message = kMsgNotInstalled; return out;
+            case Swap::Stranded: out.message = strandedMessage("Couldn't install the update", oldFile, exePath); return out;
+        }
+        out.state = UpdateInstalled;
+        out.message = installed;
+        return out;
+    }
     // The new version must find the profile free when it starts, and this copy must not
     // write it while the new one may: it is saved and let go of first.
-    if (launch && !ops.letGoOfProfile(control)) {
+    if (!ops.letGoOfProfile(scope.control())) {
         plat::deleteFile(newFile);
         out.message = kMsgStopped;
         return out;
     }
-    plat::deleteFile(oldFile);
-    if (!ops.keepAside(exePath, oldFile)) {
-        plat::deleteFile(newFile);
-        out.message = noPermissionMessage(exePath);
+    // The new version starts from the download's name, so until it has said that it is up
+    // the program's name leads to the current version, whatever becomes of this copy in the
+    // meantime (a kill, a crash, a power cut). One that does not start, or fails before it is
+    // up (a missing library, a crash, no window, no OpenGL 3.3, no shaders), never had the
+    // name: going back moves nothing, whatever still holds its file.
+    if (!ops.launch(newFile, scope.stopFlag())) {
+        deleteFailedBuild(newFile);
+        out.message = scope.stopped() ? kMsgStopped
+                                      : "Tarvion " + info.version + " would not start, so your current version was put back.";
         return out;
     }
-    // Nothing is left under the executable's name: say where the program went.
-    const auto strandedMessage = [&](const std::string& what) {
-        return what + ", and putting the current version back failed too: it is now \"" + oldFile +
-               "\". Rename it back to \"" + exePath + "\" to start Tarvion again.";
-    };
-    if (!ops.replaceFile(newFile, exePath)) {
-        // Where the current version kept its name (Linux), only the second name goes.
-        if (plat::fileAttributes(exePath)) {
-            plat::deleteFile(oldFile);
-            out.message = kMsgNotInstalled;
-        } else {
-            out.message = putBack(ops, oldFile, exePath) ? kMsgNotInstalled
-                                                           : strandedMessage("Couldn't install the update");
-        }
-        return out;
-    }
-    // A new version that does not start, or fails before it is up (a missing library, a
-    // crash, no window, no OpenGL 3.3, no shaders), must not stay in place: the next start
-    // would fail too. The current one goes back (over it) and stays open.
-    if (launch && !ops.launch(exePath, control ? &control->stop : nullptr)) {
-        const bool back = putBack(ops, oldFile, exePath);
-        if (scope.stopped())
-            out.message = back ? kMsgStopped : strandedMessage("The update was stopped");
-        else
-            out.message = back ? "Tarvion " + info.version + " would not start, so your current version was put back."
-                               : strandedMessage("Tarvion " + info.version + " would not start");
-        return out;
-    }
+    // It is up and has the profile, and this copy ends: the running new file takes the
+    // program's name. Should that fail, the current version keeps (or gets back) the name
+    // and the next start runs it. The previous version goes once it has ended (Windows keeps
+    // a running image), at the latest at the next start.
+    if (swapIn(ops, exePath, newFile, oldFile) == Swap::Done) plat::deleteFile(oldFile);
     out.state = UpdateInstalled;
-    out.message = "Updated to " + info.version + " - restarting...";
+    out.message = installed;
+    return out;
+}
+
+}  // namespace
+
+InstallOutcome installUpdate(const UpdateInfo& info, const std::string& exePath, bool launch, ExitControl* control,
+                             void (*publish)(const InstallOutcome&)) {
+    ExitScope scope(control);
+    InstallOutcome out;
+    try {
+        out = installSteps(info, exePath, launch, scope);
+    } catch (const std::exception&) {
+        out.state = UpdateFailed;
+        out.message = kMsgNotInstalled;
+    }
+    // Inside the scope: the exit, which waits for the scope to end, reads the outcome.
+    if (publish) publish(out);
     return out;
 }
 
@@ -557,7 +623,18 @@ void stopForExit(ExitControl& control, int waitMs) {
     control.changed.wait_for(lock, std::chrono::milliseconds(kSwapExitWaitMs), [&] { return control.swaps == 0; });
 }
 
-void stopAtExit() { stopForExit(state().exit, kExitWaitMs); }
+void stopAtExit() {
+    State& s = state();
+    stopForExit(s.exit, kExitWaitMs);
+    // An install that has not reached its swap (its thread not yet begun, or a download that
+    // has not noticed the stop) can only end as stopped now: the exit goes on with that.
+    std::lock_guard<std::mutex> lock(s.exit.mutex);
+    if (s.exit.swaps > 0) return;
+    std::lock_guard<std::mutex> status(s.updateMutex);
+    if (s.installState.load() != UpdateInstalling) return;
+    s.statusMessage = kMsgStopped;
+    s.installState.store(UpdateFailed);
+}
 
 std::string startupExecutablePath() { return state().startupExePath; }
 

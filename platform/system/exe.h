@@ -42,8 +42,9 @@ enum class SuccessorStart {
 
 // Starts an executable as this program's successor, as launchExecutable does, and waits up
 // to waitMs for it to say that it is up (confirmSuccessorStarted in the new program), or until
-// *stop is set. One that has not said so by then is ended. It is told through its environment
-// alone; nothing this process starts later is.
+// *stop is set. One that has not said so by then is ended, and on Linux so is everything
+// that it started in its process group (also when it ended by itself). It is told through its
+// environment alone; nothing this process starts later is.
 SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::atomic<bool>* stop = nullptr);
 
 // For the program itself, once at its start: reads the hand-over from this process's
@@ -56,6 +57,11 @@ bool takeSuccessorHandOver();
 // For a successor, once it can be used (its window is shown, OpenGL works, its renderer is
 // up): tells the program that started it, which then quits. A no-op otherwise.
 void confirmSuccessorStarted();
+
+// For a successor that fails before it is up: lets go of the hand-over without a word, so
+// that nothing it shows or starts from then on keeps it. True when this run was a successor
+// that still owed its word (the program that started it then tells the player).
+bool giveUpSuccessorStart();
 
 // How long a program's file may stay held after the program was ended: Windows keeps the
 // image until the process is gone, and a crash debugger may hold it a while longer. 0 where

@@ -16,12 +16,14 @@
 
 #include "app/profile_handover.h"
 #include "core/profile/app.h"
+#include "platform/base/clock.h"
 #include "platform/system/exe.h"
 #include "platform/system/hash.h"
 #include "platform/system/instance.h"
 #include "tests/platform/system/child_process.h"
 #include "tests/platform/system/private_x.h"
 #include "tests/support/files.h"
+#include "tests/support/forked_child.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "updater/steps.h"
@@ -87,14 +89,14 @@ TEST_F(UpdateRestart, TheProgramItselfCountsAsInstalledOnlyOnceItIsUp) {
         EXPECT_TRUE(test_files::read(exe_) == oldBuild_) << "the current version is not back";
         EXPECT_EQ(entriesOf(dir_.dir()), before);
     }
-    // On the X server: it comes up, and only then clears the previous version.
+    // On the X server: it comes up from its download's name, and only then takes the
+    // program's name; the previous version goes.
     const updater::InstallOutcome out = updater::installUpdate(info_, exe_.string(), true);
     EXPECT_EQ(out.state, updater::UpdateInstalled) << out.message;
-    for (int i = 0; i < 600 && fs::exists(exe_.string() + ".old"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(fs::exists(exe_.string() + ".old")) << "the new build did not come up";
+    EXPECT_FALSE(fs::exists(exe_.string() + ".old"));
+    EXPECT_FALSE(fs::exists(exe_.string() + ".new"));
     const std::vector<int> running = runningFrom(exe_);
-    EXPECT_EQ(running.size(), 1u);
+    EXPECT_EQ(running.size(), 1u) << "the new build does not run under the program's name";
     for (int pid : running) EXPECT_EQ(child::terminate(pid, std::chrono::seconds(30)), 0);
 }
 
@@ -170,6 +172,84 @@ TEST_F(UpdateRestart, TheProfileIsLentWhileTheNewBuildStarts) {
     updater::setExecutablePathForTesting("", true);
     updater::setPolledStateForTesting();
     plat::releaseProfileFolder();
+}
+
+// The program itself as the new build, on a driver without OpenGL 3.3: it fails before it is
+// up and lets go of the profile before it reports that, with no message box (one would run
+// in a forked child that keeps the profile's lock until somebody clicks it; this copy's card
+// tells the player). This copy takes the profile back with what changed meanwhile.
+TEST_F(UpdateRestart, TheProgramWithoutOpenGl33IsPutBackAndTheProfileComesBack) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "tarvion is not built";
+    PrivateXServer server;
+    if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
+    offer(test_files::read(kBinary));
+    const TempFolder home;
+    home.write("Tarvion/settings.ini", "fullscreen=0\ntutorialDone=1\ncheckUpdates=0\nvolume=0\n");
+    ScopedEnv appdata("APPDATA", home.path());
+    ScopedEnv sound("SDL_AUDIODRIVER", "dummy");
+    ScopedEnv oldGl("MESA_GL_VERSION_OVERRIDE", "3.0");
+    App app;
+    app.dataDir = home.file("Tarvion");
+    app.loadSettings();
+    const std::string settings = app.dataDir + "/settings.ini";
+    ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
+    updater::handOverProfileOnInstall();
+    updater::setExecutablePathForTesting(exe_.string(), true);
+    updater::setPolledStateForTesting(true, info_);
+
+    updater::installAsync();
+    framesUntilTheInstallEnds(app, [&] {
+        app.showFps = true;
+        app.saveSettings();
+    });
+    EXPECT_EQ(updater::updateState(), updater::UpdateFailed);
+    EXPECT_EQ(updater::updateMessage(), "Tarvion 9.0.0 would not start, so your current version was put back.");
+    EXPECT_TRUE(test_files::read(exe_) == oldBuild_);
+    EXPECT_FALSE(app.profileLent);
+    EXPECT_FALSE(lockIsFree(app.dataDir)) << "the profile was not taken back";
+    EXPECT_NE(test_files::readText(settings).find("showFps=1\n"), std::string::npos) << "the change was lost";
+
+    updater::handOverProfileOnInstall(false);
+    updater::setExecutablePathForTesting("", true);
+    updater::setPolledStateForTesting();
+    plat::releaseProfileFolder();
+}
+
+// After a failed install another copy took the profile and keeps it: this copy gives way,
+// and its exit neither waits for the profile it gave way on nor takes it, even once it is
+// free again.
+TEST_F(UpdateRestart, ACopyThatGaveWayEndsWithoutTheProfile) {
+    App app;
+    app.dataDir = dir_.file("profile");
+    fs::create_directories(app.dataDir);
+    app.qpcFrequency = plat::counterFrequency();
+    app.qpcStart = plat::counterNow();
+    ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
+    app.lendProfile();
+    plat::releaseProfileFolder();
+    updater::setPolledStateForTesting(true, info_, updater::UpdateFailed, "Tarvion 9.0.0 would not start.");
+    forked_test::Child other([&](forked_test::Child& self) {
+        if (plat::claimProfileFolder(app.dataDir) != plat::FolderClaim::Claimed) return 1;
+        self.tell();
+        self.hear();
+        return 0;
+    });
+    ASSERT_TRUE(other.hear()) << "the other copy did not take the profile";
+
+    settleProfileHandOver(app);
+    EXPECT_FALSE(app.quitRequested);
+    // The take-back's time is over.
+    app.qpcStart -= 11 * app.qpcFrequency;
+    settleProfileHandOver(app);
+    EXPECT_TRUE(app.quitRequested) << "this copy did not give way";
+
+    other.tell();
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_TRUE(lockIsFree(app.dataDir));
+    takeProfileBackAtExit(app);
+    EXPECT_TRUE(app.profileLent) << "the exit took back the profile this copy gave way on";
+    EXPECT_TRUE(lockIsFree(app.dataDir));
+    updater::setPolledStateForTesting();
 }
 
 }  // namespace

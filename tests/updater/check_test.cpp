@@ -144,7 +144,7 @@ TEST(UpdaterPublic, CheckOfferInstallRestart) {
     EXPECT_EQ(updater::updateMessage(), "Updated to 2.2.0 - restarting...");
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/slow/Tarvion-2.2.0"});
     EXPECT_EQ(test_files::read(exe), payload);
-    EXPECT_EQ(test_files::read(exe + ".old"), oldBuild);
+    EXPECT_FALSE(fs::exists(exe + ".old")) << "the previous version outlived the swap";
     const fs::path mark = exe + ".ran";
     EXPECT_TRUE(test_files::waitForFile(mark));
     updater::setExecutablePathForTesting("", false);

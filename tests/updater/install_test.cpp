@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/base/atomic_file.h"
@@ -74,7 +76,9 @@ TEST_F(InstallFixture, GoodHashSwapsAndStartsTheNewBuild) {
     EXPECT_EQ(out.state, updater::UpdateInstalled);
     EXPECT_EQ(out.message, "Updated to 2.2.0 - restarting...");
     EXPECT_EQ(test_files::read(exe), payload);
-    EXPECT_EQ(test_files::read(exe + ".old"), oldBuild);
+    // The previous version goes once the new one has the name (on Linux a running program
+    // needs no name).
+    EXPECT_FALSE(fs::exists(exe + ".old"));
     EXPECT_FALSE(fs::exists(exe + ".new"));
     EXPECT_NE(fs::status(exe).permissions() & fs::perms::owner_exec, fs::perms::none);
     // Started as the successor, with nothing of the hand-over left in its environment. It
@@ -374,36 +378,86 @@ TEST_F(InstallFixture, ANewBuildThatDiesAtOnceIsSwappedBackOut) {
     updater::successorStartWaitMs() = savedWait;
 }
 
-// Whether a program runs from this file (its image, as /proc tells).
-bool runsFrom(const std::string& path) {
+// The processes that run from this file (their image, as /proc tells).
+std::vector<pid_t> runningFrom(const std::string& path) {
+    std::vector<pid_t> pids;
     for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
         std::error_code error;
-        if (fs::read_symlink(e.path() / "exe", error) == fs::path(path)) return true;
+        if (fs::read_symlink(e.path() / "exe", error) == fs::path(path))
+            pids.push_back(static_cast<pid_t>(std::atoi(e.path().filename().c_str())));
+    }
+    return pids;
+}
+
+bool runsFrom(const std::string& path) { return !runningFrom(path).empty(); }
+
+// Waits until a program runs from the file.
+bool waitUntilRunningFrom(const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+        if (runsFrom(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
 
 // The player quits while the install waits for a new build that has said nothing: the exit
-// ends that build and puts the current version back before it goes on.
-TEST_F(InstallFixture, AQuitDuringTheWaitEndsTheNewBuildAndPutsTheCurrentOneBack) {
+// ends that build before it goes on, and the current version has its name throughout.
+TEST_F(InstallFixture, AQuitDuringTheWaitEndsTheNewBuildAndKeepsTheCurrentOne) {
     ScopedEnv silent("TARVION_DUMMY_SILENT", "1");
     const std::vector<std::string> before = entriesOf(dir.dir());
     updater::ExitControl control;
     updater::InstallOutcome out;
     std::thread install([&] { out = updater::installUpdate(info(digest), exe, true, &control); });
-    bool waiting = false;
-    for (int i = 0; i < 500 && !waiting; ++i) {
-        waiting = runsFrom(exe);
-        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(waiting) << "the new build was not started";
+    EXPECT_TRUE(waitUntilRunningFrom(exe + ".new")) << "the new build was not started from its download";
+    EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the build that has not said it runs has the name";
     updater::stopForExit(control, 2000);
-    // As the exit goes on: the current version is back and nothing of the new one runs.
-    EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the build that never said it runs stays at the name";
-    EXPECT_FALSE(runsFrom(exe));
+    // As the exit goes on: nothing of the new one runs or is left.
+    EXPECT_TRUE(test_files::read(exe) == oldBuild);
+    EXPECT_FALSE(runsFrom(exe + ".new"));
     EXPECT_EQ(entriesOf(dir.dir()), before);
     install.join();
     EXPECT_EQ(out.state, updater::UpdateFailed);
+}
+
+// The installing copy is ended from outside while it waits for a new build that says
+// nothing (a player ends a program that seems stuck; a crash; a power cut): the program's
+// name still leads to the current version, and the next start runs it.
+TEST_F(InstallFixture, AKillOfTheInstallingCopyDuringTheWaitLeavesTheCurrentVersionAtItsName) {
+    ScopedEnv silent("TARVION_DUMMY_SILENT", "1");
+    forked_test::Child install([&](forked_test::Child&) {
+        updater::installUpdate(info(digest), exe, true);
+        return 0;
+    });
+    ASSERT_TRUE(install.started());
+    const bool waiting = waitUntilRunningFrom(exe + ".new");
+    kill(install.pid(), SIGKILL);
+    EXPECT_EQ(install.wait(), 128 + SIGKILL);
+    for (pid_t left : runningFrom(exe + ".new")) kill(left, SIGKILL);
+    for (pid_t left : runningFrom(exe)) kill(left, SIGKILL);
+    EXPECT_TRUE(waiting) << "the new build was not started from its download";
+    EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the build that never said it runs has the program's name";
+}
+
+// Whether another process could take the folder's lock now (flock(1) of util-linux).
+bool lockIsFree(const std::string& folder) {
+    return std::system(("flock -n -E 7 '" + folder + "/tarvion.lock' true").c_str()) == 0;
+}
+
+// A new build that takes the profile's lock and forks a child that keeps it (as a message
+// box does on X11), and then says nothing: ending it ends the child too, so the profile is
+// free for the current version to take back.
+TEST_F(InstallFixture, WhatASilentNewBuildForkedEndsWithIt) {
+    const int savedWait = updater::successorStartWaitMs();
+    updater::successorStartWaitMs() = 3000;
+    const std::string profile = dir.file("profile");
+    fs::create_directories(profile);
+    ScopedEnv forks("TARVION_DUMMY_FORK_LOCK", profile);
+    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
+    updater::successorStartWaitMs() = savedWait;
+    EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
+    EXPECT_TRUE(lockIsFree(profile)) << "something the new build started still holds the profile";
+    for (pid_t left : runningFrom(exe + ".new")) kill(left, SIGKILL);
+    for (pid_t left : runningFrom(exe)) kill(left, SIGKILL);
 }
 
 // The program lets go of its profile before anything is swapped or started (the new build
@@ -541,15 +595,61 @@ TEST_F(InstallFixture, TheDownloadIsOnTheDiskBeforeItTakesTheName) {
     EXPECT_EQ(steps, (std::vector<std::string>{"flush " + exe + ".new", "aside"}));
 }
 
-TEST_F(InstallMoves, ABuildThatWillNotStartAndNoWayBackIsSaid) {
-    updater::installFileOps().launch = [](const std::string&, const std::atomic<bool>*) { return false; };
-    FailingMoves::failFrom = 3;  // the swap works; the way back does not
-    FailingMoves::failTo = 3;
+// A build that will not start never had the program's name, so its way back moves nothing:
+// it holds even where no file can be moved any more (a crash dialog that keeps the failed
+// build's image, a folder that has turned read-only).
+TEST_F(InstallMoves, ABuildThatWillNotStartNeedsNoMoveToGoBack) {
+    updater::installFileOps().launch = [](const std::string& path, const std::atomic<bool>*) {
+        return path.empty();
+    };
+    FailingMoves::failFrom = 1;
+    FailingMoves::failTo = 1000;
     const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
     EXPECT_EQ(out.state, updater::UpdateFailed);
-    EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, and putting the current version back failed too: it is "
-                           "now \"" + exe + ".old\". Rename it back to \"" + exe + "\" to start Tarvion again.");
+    EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
+    EXPECT_EQ(test_files::read(exe), oldBuild);
+    EXPECT_EQ(FailingMoves::call, 0) << "a file was moved for a build that never came up";
+    EXPECT_FALSE(fs::exists(exe + ".old"));
+}
+
+// A copy whose current version an earlier install could not put back runs from the old file,
+// and the program's name is empty: another install puts it back first, and where that still
+// fails it says so again rather than blaming the folder after a download.
+TEST_F(InstallMoves, AnInstallAfterAFailedWayBackPutsTheCurrentVersionBackFirst) {
+    fs::rename(exe, exe + ".old");
+    FailingMoves::failFrom = 1;
+    FailingMoves::failTo = 1;
+    const updater::InstallOutcome stranded = updater::installUpdate(info(digest), exe, false);
+    EXPECT_EQ(stranded.state, updater::UpdateFailed);
+    EXPECT_EQ(stranded.message, "Couldn't install the update, and putting the current version back failed too: it "
+                                "is now \"" + exe + ".old\". Rename it back to \"" + exe + "\" to start Tarvion again.");
+    EXPECT_TRUE(server.requests().empty()) << "downloaded while the program's name was empty";
+    EXPECT_FALSE(fs::exists(exe));
+
+    FailingMoves::call = 0;
+    FailingMoves::failFrom = 0;
+    FailingMoves::failTo = 0;
+    EXPECT_EQ(updater::installUpdate(info(digest), exe, false).state, updater::UpdateInstalled);
+    EXPECT_EQ(test_files::read(exe), payload);
     EXPECT_EQ(test_files::read(exe + ".old"), oldBuild);
+}
+
+// The exit waits for the install's outcome, not only for its swap: once it goes on, what the
+// main thread reads is the outcome (here held back between the swap's end and its storing).
+TEST_F(InstallFixture, TheExitGoesOnOnlyOnceTheOutcomeIsStored) {
+    static std::atomic<int> published{-1};
+    published.store(-1);
+    const auto slowPublish = [](const updater::InstallOutcome& out) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        published.store(out.state);
+    };
+    updater::ExitControl control;
+    std::thread install([&] { updater::installUpdate(info(digest), exe, false, &control, slowPublish); });
+    for (int i = 0; i < 1000 && test_files::read(exe) != payload; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    updater::stopForExit(control, 2000);
+    EXPECT_EQ(published.load(), updater::UpdateInstalled);
+    install.join();
 }
 
 // The updater's downloads under a short progress rule: 1 KiB every 2 s.

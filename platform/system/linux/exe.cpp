@@ -64,8 +64,9 @@ constexpr int kHandOverFd = 3;
 int pendingWord = -1;
 
 // Starts `path` with no arguments and `env`, keeping only stdin/out/err (and `keepFd` as
-// kHandOverFd when it is not -1): our sockets, locks and files stay ours.
-bool spawn(const std::string& path, char* const* env, int keepFd, pid_t* pid) {
+// kHandOverFd when it is not -1): our sockets, locks and files stay ours. With ownGroup it
+// leads a process group of its own.
+bool spawn(const std::string& path, char* const* env, int keepFd, pid_t* pid, bool ownGroup = false) {
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
     bool ok = true;
@@ -74,7 +75,7 @@ bool spawn(const std::string& path, char* const* env, int keepFd, pid_t* pid) {
     std::string arg0 = path;
     char* argv[] = {arg0.data(), nullptr};
     pid_t child = 0;
-    const SpawnDefaults defaults;
+    const SpawnDefaults defaults(ownGroup);
     if (ok) ok = posix_spawn(&child, path.c_str(), &actions, defaults.get(), argv, env) == 0;
     posix_spawn_file_actions_destroy(&actions);
     if (ok && pid) *pid = child;
@@ -124,8 +125,9 @@ SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::a
     for (std::string& v : owned) env.push_back(v.data());
     env.push_back(nullptr);
 
+    // In a group of its own: what it forks before it is up (a message box does) ends with it.
     pid_t pid = 0;
-    const bool started = spawn(path, env.data(), writeEnd, &pid);
+    const bool started = spawn(path, env.data(), writeEnd, &pid, true);
     close(writeEnd);
     if (!started) {
         close(readEnd);
@@ -151,17 +153,20 @@ SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::a
         } else {
             usleep(20000);
         }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
+        // Ended, but not reaped yet: its process group stays to be ended below.
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
             outcome = SuccessorStart::Ended;
             break;
         }
     }
     close(readEnd);
     if (outcome == SuccessorStart::Silent && stop && stop->load()) outcome = SuccessorStart::Stopped;
-    if (outcome == SuccessorStart::Silent || outcome == SuccessorStart::Stopped) {
-        // A program that has not said so may still come up later beside the version put back.
-        kill(pid, SIGKILL);
+    if (outcome != SuccessorStart::Started) {
+        // A program that has not said so may still come up later beside the current version,
+        // and what it started (a message box in a forked child) may hold its lock on the
+        // profile and its end of the socket: the whole group goes.
+        kill(-pid, SIGKILL);
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -248,6 +253,14 @@ void confirmSuccessorStarted() {
     if (pendingWord < 0) return;
     sendWord(pendingWord);
     pendingWord = -1;
+}
+
+bool giveUpSuccessorStart() {
+    takeSuccessorHandOver();
+    if (pendingWord < 0) return false;
+    close(pendingWord);
+    pendingWord = -1;
+    return true;
 }
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/base/win32/wide.h"
@@ -204,6 +205,29 @@ bool parentRunsFromOurFolder(DWORD parent) {
     return !ours.empty() && folderOf(std::wstring(name.data(), size)) == ours;
 }
 
+// Whether a handle names an event that nobody has set yet, as a successor's hand-over does.
+// A small handle value is valid in every new process (it names whatever the process opened
+// first), so that it can be used proves nothing.
+bool isUnsetEvent(HANDLE handle) {
+    struct TypeName {
+        USHORT length;  // in bytes
+        USHORT maximumLength;
+        PWSTR buffer;
+    };
+    using QueryObject = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    constexpr int kObjectTypeInformation = 2;
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    FARPROC proc = ntdll ? GetProcAddress(ntdll, "NtQueryObject") : nullptr;
+    if (!proc) return false;
+    const auto query = reinterpret_cast<QueryObject>(reinterpret_cast<void*>(proc));
+    alignas(8) unsigned char buffer[1024] = {};
+    ULONG size = 0;
+    if (query(handle, kObjectTypeInformation, buffer, sizeof buffer, &size) < 0) return false;
+    const auto* name = reinterpret_cast<const TypeName*>(buffer);
+    const std::wstring type = name->buffer ? std::wstring(name->buffer, name->length / sizeof(wchar_t)) : L"";
+    return type == L"Event" && WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+}
+
 }  // namespace
 
 bool takeSuccessorHandOver() {
@@ -224,7 +248,7 @@ bool takeSuccessorHandOver() {
             // Only the handle of the process that started this one, and one that is there.
             HANDLE said = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle));
             DWORD flags = 0;
-            if (starter != parent || !said || !GetHandleInformation(said, &flags)) return false;
+            if (starter != parent || !said || !GetHandleInformation(said, &flags) || !isUnsetEvent(said)) return false;
             // Kept from what this program starts until the word is sent.
             SetHandleInformation(said, HANDLE_FLAG_INHERIT, 0);
             pendingWord = said;
@@ -253,6 +277,14 @@ void confirmSuccessorStarted() {
     SetEvent(pendingWord);
     CloseHandle(pendingWord);
     pendingWord = nullptr;
+}
+
+bool giveUpSuccessorStart() {
+    takeSuccessorHandOver();
+    if (!pendingWord) return false;
+    CloseHandle(pendingWord);
+    pendingWord = nullptr;
+    return true;
 }
 
 int endedProgramFileWaitMs() { return 30000; }

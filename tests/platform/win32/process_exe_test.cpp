@@ -76,6 +76,8 @@ TEST(SuccessorHandOver, CountsOnlyWhenItComesFromTheProgramThatStartedIt) {
         "garbage",
         "handle:4:" + other,  // not the parent
         "handle:0:" + self,   // the parent, but no handle
+        "handle:4:" + self,   // the parent, but a handle every new process has (no event of its)
+        "handle:8:" + self,
         "event:" + std::string(otherEvent.begin(), otherEvent.end()),
         "fd:3:" + self + ":up",  // the other system's value
     };

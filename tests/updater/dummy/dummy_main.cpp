@@ -7,6 +7,11 @@
 //   TARVION_DUMMY_SILENT=1  never says anything, and waits to be ended
 //   TARVION_DUMMY_FAIL_UP=1 takes the hand-over, then ends with exit code 1 before it is up
 //                           (as a build whose window or renderer fails)
+//   TARVION_DUMMY_FORK_LOCK=FOLDER  takes the hand-over and the profile folder's lock, forks a
+//                           child that keeps both (as a message box on X11 does), and then
+//                           says nothing (POSIX only)
+// An update starts a new build from its download's name ("<program>.new"): the mark goes
+// beside the program's name all the same.
 // Built once more linked against a library of its own (TARVION_DUMMY_NEEDS_LIBRARY), which a
 // test then removes: a build the system starts but whose loader gives up at once.
 #include <chrono>
@@ -19,6 +24,11 @@
 
 #include "platform/base/paths.h"
 #include "platform/system/exe.h"
+#include "platform/system/instance.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #ifdef TARVION_DUMMY_NEEDS_LIBRARY
 #include "tests/updater/dummy/dummy_library.h"
@@ -27,11 +37,23 @@
 namespace {
 
 int leaveMark(std::filesystem::path self) {
+    if (self.extension() == ".new") self.replace_extension();
 #ifdef TARVION_DUMMY_NEEDS_LIBRARY
     if (dummyLibraryAnswer() != 42) return 2;
 #endif
     if (const char* code = std::getenv("TARVION_DUMMY_EXIT")) return std::atoi(code);
     if (std::getenv("TARVION_DUMMY_CRASH")) std::raise(SIGSEGV);
+#ifndef _WIN32
+    if (const char* folder = std::getenv("TARVION_DUMMY_FORK_LOCK")) {
+        if (plat::claimProfileFolder(folder) != plat::FolderClaim::Claimed) return 3;
+        if (fork() == 0) {
+            std::this_thread::sleep_for(std::chrono::minutes(5));
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::minutes(5));
+        return 0;
+    }
+#endif
     if (std::getenv("TARVION_DUMMY_SILENT")) {
         std::this_thread::sleep_for(std::chrono::minutes(5));
         return 0;

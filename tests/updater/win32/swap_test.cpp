@@ -24,7 +24,7 @@ using namespace win_test;
 // Removes a file a program may still hold open (Windows refuses until it lets go).
 bool removeOnceLetGo(const fs::path& path) {
     std::error_code error;
-    for (int i = 0; i < 100 && (fs::remove(path, error), fs::exists(path)); ++i)
+    for (int i = 0; i < 300 && (fs::remove(path, error), fs::exists(path)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return !fs::exists(path);
 }
@@ -74,7 +74,11 @@ TEST_F(RunningSwap, MovesTheRunningExecutableAsideAndStartsTheNewOne) {
     ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
     EXPECT_EQ(out.message, "Updated to 2.2.0 - restarting...");
     EXPECT_EQ(test_files::read(exe), payload);
-    EXPECT_EQ(test_files::read(u8path(utf8(exe) + ".old")), oldBuild);
+    // The previous version goes once it has ended; until then it is the old file.
+    const fs::path old = u8path(utf8(exe) + ".old");
+    if (fs::exists(old)) {
+        EXPECT_EQ(test_files::read(old), oldBuild);
+    }
     EXPECT_FALSE(fs::exists(u8path(utf8(exe) + ".new")));
     EXPECT_TRUE(waitForFile(u8path(utf8(exe) + ".ran"))) << "the new build was not started";
     // Started as the successor, with nothing of the hand-over left in its environment.
@@ -88,8 +92,7 @@ TEST_F(RunningSwap, MovesTheRunningExecutableAsideAndStartsTheNewOne) {
     // While the old program still runs its file cannot go; once it has ended, the next
     // start's clean-up removes it.
     updater::deleteOldExeAt(utf8(exe));
-    const fs::path old = u8path(utf8(exe) + ".old");
-    for (int i = 0; i < 100 && fs::exists(old); ++i) {
+    for (int i = 0; i < 300 && fs::exists(old); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         updater::deleteOldExeAt(utf8(exe));
     }
@@ -170,13 +173,11 @@ TEST_F(RunningSwap, ANewBuildThatDiesAtOnceIsSwappedBackOut) {
     ASSERT_EQ(updater::installUpdate(withLibrary, utf8(exe), true).state, updater::UpdateInstalled)
         << "the build itself runs";
     ASSERT_TRUE(waitForFile(u8path(utf8(exe) + ".ran")));
-    // Back to the old build, for the cases below (the new one has ended by now or soon).
-    const fs::path old = u8path(utf8(exe) + ".old");
-    for (int i = 0; i < 100 && !plat::moveExecutable(utf8(old), utf8(exe)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // Its mark and its DLL go once it has let go of them.
-    for (const fs::path& gone : {u8path(utf8(exe) + ".ran"), library}) ASSERT_TRUE(removeOnceLetGo(gone)) << utf8(gone);
-    ASSERT_TRUE(test_files::read(exe) == oldBuild);
+    // Back to the old build, for the cases below: the new one, its mark, its DLL and the
+    // previous version go once their programs have let go of them.
+    for (const fs::path& gone : {u8path(utf8(exe) + ".ran"), library, exe, u8path(utf8(exe) + ".old")})
+        ASSERT_TRUE(removeOnceLetGo(gone)) << utf8(gone);
+    test_files::write(exe, oldBuild);
 
     const struct {
         const char* name;
@@ -207,50 +208,49 @@ TEST_F(RunningSwap, ANewBuildThatDiesAtOnceIsSwappedBackOut) {
     updater::successorStartWaitMs() = savedWait;
 }
 
+bool listed(const std::string& name) {
+    std::vector<std::string> names;
+    return plat::runningProcessNames(names) && std::find(names.begin(), names.end(), name) != names.end();
+}
+
 // The player quits while the install waits for a new build that has said nothing: the exit
-// ends that build and puts the current version back before it goes on (the move back over
-// the new build's file works only once its image is gone).
-TEST_F(RunningSwap, AQuitDuringTheWaitEndsTheNewBuildAndPutsTheCurrentOneBack) {
+// ends that build before it goes on, and the current version has its name throughout.
+TEST_F(RunningSwap, AQuitDuringTheWaitEndsTheNewBuildAndKeepsTheCurrentOne) {
     startOld(8000);
     const std::vector<std::string> before = entriesOf(exe.parent_path());
     ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_SILENT", "1"));
     updater::ExitControl control;
     updater::InstallOutcome out;
     std::thread install([&] { out = updater::installUpdate(info(), utf8(exe), true, &control); });
-    bool swapped = false;
-    for (int i = 0; i < 1200 && !swapped; ++i) {
-        swapped = fs::exists(u8path(utf8(exe) + ".old")) && test_files::read(exe) == payload;
-        if (!swapped) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool started = false;
+    for (int i = 0; i < 1200 && !started; ++i) {
+        started = listed("Tarvion.exe.new");
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_TRUE(swapped);
-    // Started right after the swap, and waited for from then on.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     plat::unsetEnv("TARVION_DUMMY_SILENT");
+    EXPECT_TRUE(started) << "the new build was not started from its download";
+    EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the build that has not said it runs has the name";
     updater::stopForExit(control, 2000);
-    // As the exit goes on: the current version is back.
-    EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the build that never said it runs stays at the name";
+    // As the exit goes on: nothing of the new one is left.
+    EXPECT_TRUE(test_files::read(exe) == oldBuild);
     EXPECT_EQ(entriesOf(exe.parent_path()), before);
     install.join();
     EXPECT_EQ(out.state, updater::UpdateFailed);
 }
 
-// Starts the new build; once it has ended, its file stays held for a while, as the crash
-// debugger holds a crashed build's image after it was ended.
+// Starts the new build; once it has ended, something keeps its file open without delete
+// sharing until the test lets go, as a crash dialog keeps a crashed build's image.
 struct HeldAfterItsEnd {
-    static inline std::thread letGo;
+    static inline HANDLE held = INVALID_HANDLE_VALUE;
     static bool launch(const std::string& path, const std::atomic<bool>* stop) {
         const bool up = plat::launchSuccessor(path, 10000, stop) == plat::SuccessorStart::Started;
-        HANDLE h = CreateFileW(u8path(path).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
-        if (h != INVALID_HANDLE_VALUE) letGo = std::thread([h] {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            CloseHandle(h);
-        });
+        held = CreateFileW(u8path(path).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
         return up;
     }
 };
 
-TEST_F(RunningSwap, TheWayBackWaitsWhileTheEndedBuildsFileIsHeld) {
+TEST_F(RunningSwap, TheWayBackDoesNotWaitForTheFailedBuildsFile) {
     startOld(8000);
     const updater::InstallFileOps saved = updater::installFileOps();
     updater::installFileOps().launch = &HeldAfterItsEnd::launch;
@@ -258,11 +258,12 @@ TEST_F(RunningSwap, TheWayBackWaitsWhileTheEndedBuildsFileIsHeld) {
     const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
     plat::unsetEnv("TARVION_DUMMY_EXIT");
     updater::installFileOps() = saved;
-    ASSERT_TRUE(HeldAfterItsEnd::letGo.joinable()) << "the new build's file could not be held";
-    HeldAfterItsEnd::letGo.join();
+    ASSERT_NE(HeldAfterItsEnd::held, INVALID_HANDLE_VALUE) << "the new build's file could not be held";
     EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
-    EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the current version is not back";
+    EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the current version does not have its name";
     EXPECT_FALSE(fs::exists(u8path(utf8(exe) + ".old")));
+    CloseHandle(HeldAfterItsEnd::held);
+    EXPECT_TRUE(removeOnceLetGo(u8path(utf8(exe) + ".new")));
 }
 
 TEST_F(RunningSwap, TheExitStopsADownloadAndDeletesWhatItWrote) {
