@@ -325,7 +325,12 @@ int actionCard(const char* id, const ImVec4& background, const ImVec4& titleColo
     ImGui::PushFont(fontSemibold());
     coloredText(titleColour, "%s", title);
     ImGui::PopFont();
-    if (subtitle && subtitle[0]) dimText("%s", subtitle);
+    // Whole, however long: a message may name long paths, which the formatted helpers would cut.
+    if (subtitle && subtitle[0]) {
+        ImGui::PushStyleColor(ImGuiCol_Text, colTextDim);
+        textLine(subtitle);
+        ImGui::PopStyleColor();
+    }
     if (!labels.empty()) ImGui::PopTextWrapPos();
     ImGui::EndGroup();
     if (!labels.empty()) {

@@ -19,6 +19,7 @@
 #include "ui/kit.h"
 #include "ui/probe.h"
 #include "ui/screens.h"
+#include "updater/steps.h"
 
 using namespace results_test;
 
@@ -478,6 +479,31 @@ TEST(ActionCard, ButtonsShareOneTop) {
             EXPECT_FLOAT_EQ(item->min.y, first->min.y) << label;
             EXPECT_FLOAT_EQ(item->max.y, first->max.y) << label;
         }
+    }
+}
+
+// The update card's longest message, which names the two files the player must rename, is
+// shown whole inside its card, also where the folder's path is a long one.
+TEST(ActionCard, TheUpdateCardShowsAStrandedMessageWhole) {
+    std::string folder = "C:\\Users\\Somebody With A Long Name";
+    for (int depth = 0; depth < 30; ++depth) folder += "\\Games and Tools";
+    const std::string message = "Couldn't install the update, and putting the current version back failed too: it "
+                                "is now \"" + folder + "\\Tarvion.exe.old\". Rename it back to \"" + folder +
+                                "\\Tarvion.exe\" to start Tarvion again.";
+    updater::UpdateInfo offer;
+    offer.available = true;
+    offer.version = "2.2.0";
+    for (const auto& size : {std::pair<float, float>{kMinW, kMinH}, {1600, 900}}) {
+        SCOPED_TRACE(testing::Message() << size.first << "x" << size.second);
+        Screen f(size.first, size.second);
+        updater::setPolledStateForTesting(true, offer, updater::UpdateFailed, message);
+        f.show();
+        std::string shown;
+        for (const ProbeText& t : probePlacedTexts())
+            if (t.area.window.find("update") != std::string::npos) shown += t.text;
+        EXPECT_NE(shown.find(message), std::string::npos) << shown;
+        expectFits("update");
+        updater::setPolledStateForTesting();
     }
 }
 
