@@ -14,6 +14,9 @@ float kickFactor(int32_t soundKind) {
     return 1.0f;
 }
 
+// Where the scene behind the menus stands in unattended runs.
+constexpr double kStillMenuClock = 20.0;
+
 }  // namespace
 
 SceneView buildSceneView(App& app) {
@@ -79,8 +82,12 @@ SceneView buildSceneView(App& app) {
             }
         }
     } else {
-        view.yaw = 14.0 * std::sin(0.08 * app.menuClock);
-        view.pitch = 2.0 + 2.0 * std::sin(0.05 * app.menuClock);
+        // Unattended runs hold the scene behind the menus still, so that what a capture shows
+        // does not depend on how long the frames before it took; a player's menus drift.
+        const double clock = app.automation ? kStillMenuClock : app.menuClock;
+        if (app.automation) view.time = static_cast<float>(kStillMenuClock);
+        view.yaw = 14.0 * std::sin(0.08 * clock);
+        view.pitch = 2.0 + 2.0 * std::sin(0.05 * clock);
         view.dim = 0.35f;
     }
     return view;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/frame_pacing.h"
+#include "app/scene.h"
 #include "app/shell.h"
 #include "core/profile/app.h"
 #include "platform/base/clock.h"
@@ -229,6 +230,27 @@ TEST(MainLoop, AppClockFollowsTheMode) {
         app.now = 2.0;
         advanceAppClock(app, 30.0, 0.05);
         EXPECT_DOUBLE_EQ(app.now, r.expected);
+    }
+}
+
+// The scene behind the menus: a player's drifts with the menu clock and the wall clock; an
+// unattended run's stands still, so that its captures do not depend on the frames' timing.
+TEST(MainLoop, TheMenuSceneStandsStillInUnattendedRunsOnly) {
+    for (const bool automation : {false, true}) {
+        SCOPED_TRACE(automation ? "unattended" : "player");
+        SceneView views[2];
+        for (int run = 0; run < 2; ++run) {
+            App app;
+            app.automation = automation;
+            app.screen = run == 0 ? ScreenHome : ScreenHistory;
+            app.menuClock = run == 0 ? 3.0 : 41.5;
+            app.qpcFrequency = plat::counterFrequency();
+            app.qpcStart = plat::counterNow() - (run == 0 ? 5 : 700) * app.qpcFrequency;
+            views[run] = buildSceneView(app);
+        }
+        const bool same = views[0].yaw == views[1].yaw && views[0].pitch == views[1].pitch &&
+                          views[0].time == views[1].time;
+        EXPECT_EQ(same, automation);
     }
 }
 
