@@ -481,6 +481,13 @@ void ownerMain(Service& sv, std::unique_ptr<XOwner> owner) {
         if ((x.handOverWanted || x.handingOver) && now >= x.handOverDeadline) endHandOver(x, false);
         if (x.done) break;
         xcb_flush(x.conn);
+        // A flush that had to wait for the server reads what it sent meanwhile into xcb's
+        // queue, where poll() cannot see it: a request there would wait for the next wake.
+        if (xcb_generic_event_t* ev = xcb_poll_for_queued_event(x.conn)) {
+            handleEvent(sv, x, ev);
+            std::free(ev);
+            continue;
+        }
         pollfd fds[2] = {{xcb_get_file_descriptor(x.conn), POLLIN, 0}, {sv.wakeFd, POLLIN, 0}};
         if (::poll(fds, 2, more ? 0 : pollTimeoutMs(x)) > 0 && (fds[1].revents & POLLIN)) {
             uint64_t count = 0;
