@@ -62,6 +62,11 @@ export LC_ALL=C.UTF-8
 printf 'pcm.!default { type null }\n' >"$stage/home/.asoundrc"
 export HOME="$stage/home"
 wineboot -i >"$stage/wineboot.log" 2>&1 || { cat "$stage/wineboot.log" >&2; fail "wineboot failed"; }
+# One wineserver for the whole stage. Debian starts it with -p0: it shuts down the moment its
+# last program ends, and a program starting just then can die inside Wine, without a word.
+# wineboot's server goes first (the lock is the prefix's); the EXIT trap ends this one.
+wineserver -w
+wineserver -p || fail "no persistent wineserver"
 # Injected moves would arrive doubled with Wine's pointer acceleration.
 wine reg add 'HKCU\Control Panel\Mouse' /v MouseSpeed /d 0 /f >/dev/null 2>&1
 # The faces the native build draws with, under the names Windows gives Segoe UI, so both
