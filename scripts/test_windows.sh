@@ -178,9 +178,10 @@ TARVION_WINE_EXE="$exe" TARVION_WINE_SELFTEST_KEEP="$stage/selftest/windows" "$b
 echo "== Windows: the self-test's menu screens against the native build's"
 # The menu screens; the Armory's spinning gun, the rounds, the practice range and the
 # overlays on them follow the wall clock and differ even between two native runs. Behind
-# the menus only the floor grid and the stars move: measured, two native runs differ by a
-# mean of at most 1.5 levels and 1.8 % of the pixels, the two builds by as much; two
-# different screens by at least 6 levels and 4 %.
+# the menus an unattended run holds the scene still, so the same screen differs only where
+# its text follows the clock (the minutes of the history's rows): measured, at most 0.01
+# levels and 0.01 % of the pixels, between two native runs or the two builds; the closest
+# two different screens differ by 4.7 levels and 2.9 %.
 rc=0
 wait "$native_selftest" || rc=$?
 native_selftest=""
@@ -188,4 +189,4 @@ native_selftest=""
 python3 "$checks/same_captures.py" "$stage/selftest/native/out" "$stage/selftest/windows" \
   --alike 01_home 02_setup_game 03_setup_mouse 04_setup_style 05_setup_ready 06_dpi_tool 07_converter \
   08_settings 08b_calibrate 13_results 14_results_lower 14b_check_results 15_history 15b_tools \
-  --mean-limit 3 --share-limit 0.03 || fail "a menu screen is drawn differently from the native build's"
+  --mean-limit 0.5 --share-limit 0.002 || fail "a menu screen is drawn differently from the native build's"

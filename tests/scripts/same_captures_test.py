@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The capture comparison of the Windows stage on small drawn screens: the motion behind a
-menu (a grid line a few pixels on, twinkling stars) passes; a screen drawn otherwise (a
-missing card, another page, a missing or resized capture) fails and is named."""
+"""The capture comparison of the Windows stage on small drawn screens, with the stage's
+limits: a few pixels of text that follows the clock pass; a scene behind the menu that moved
+on (a grid line a few pixels over, other stars), or a screen drawn otherwise (a missing card,
+another page, a missing or resized capture) fails and is named."""
 import os
 import struct
 import subprocess
@@ -15,11 +16,13 @@ SCRIPT = os.path.join(SOURCE, "tests", "app", "windows", "same_captures.py")
 W, H = 320, 180
 
 
-def screen(grid_x=100, stars=(), card=True, page=0):
-    """A dark frame with a vertical grid line, some stars, and a light card with text bars."""
+def screen(grid_x=100, stars=(), card=True, page=0, minute=0):
+    """A dark frame with a floor of vertical grid lines, some stars, and a light card with text
+    bars, the last of which ends in a digit drawn after the minute."""
     px = [[(12, 10, 20)] * W for _ in range(H)]
     for y in range(H // 2, H):
-        px[y][grid_x] = (200, 40, 40)
+        for x in range(grid_x % 40, W, 40):
+            px[y][x] = (200, 40, 40)
     for x, y in stars:
         px[y][x] = (255, 255, 255)
     if card:
@@ -30,6 +33,9 @@ def screen(grid_x=100, stars=(), card=True, page=0):
             for y in range(45 + 20 * row, 53 + 20 * row):
                 for x in range(55 + 60 * page, 150 + 60 * page):
                     px[y][x] = (220, 220, 220)
+        for y in range(105, 113):
+            for x in range(152 + 60 * page + minute % 3, 155 + 60 * page + minute % 3):
+                px[y][x] = (220, 220, 220)
     return px
 
 
@@ -58,14 +64,16 @@ class SameCaptures(unittest.TestCase):
             for name, (px, width) in actual.items():
                 write_bmp(os.path.join(actual_dir, name + ".bmp"), px, width)
             return subprocess.run([sys.executable, SCRIPT, expected_dir, actual_dir, "--alike", *alike,
-                                   "--mean-limit", "3", "--share-limit", "0.03"],
+                                   "--mean-limit", "0.5", "--share-limit", "0.002"],
                                   capture_output=True, text=True)
 
     def test_cases(self):
         moving = (screen(grid_x=20), W)  # the round capture is never compared for looks
         cases = [
-            ("the same screen with the scene moved on", {"a_menu": (screen(grid_x=104, stars=[(12, 5)]), W)},
+            ("the same screen a minute later", {"a_menu": (screen(stars=[(10, 5), (300, 8)], minute=1), W)},
              True, None),
+            ("the scene behind it moved on", {"a_menu": (screen(grid_x=104, stars=[(12, 5)]), W)}, False,
+             "a_menu.bmp is drawn"),
             ("a card that was not drawn", {"a_menu": (screen(card=False), W)}, False, "a_menu.bmp is drawn"),
             ("another page in its place", {"a_menu": (screen(page=1), W)}, False, "a_menu.bmp is drawn"),
             ("a capture of another size", {"a_menu": (screen(), W - 4)}, False, "a_menu.bmp: (316"),

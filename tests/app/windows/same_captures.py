@@ -5,8 +5,8 @@ drawn alike: their mean difference (levels of 0-255 per channel, over every pixe
 their share of pixels off by more than compare_bmp's threshold within the limits.
 
 Screens that follow the wall clock (a spinning gun, a moving target) are left out of
---alike; on the others only the scene behind the menus moves (the floor grid, the stars),
-which the limits allow for.
+--alike; behind the others an unattended run holds the scene still, so only text that
+follows the clock may differ, which the limits allow for.
 
 usage: same_captures.py EXPECTED_DIR ACTUAL_DIR [--alike NAME ...] [--mean-limit LEVELS]
                         [--share-limit FRACTION]
@@ -53,8 +53,8 @@ def main():
     parser.add_argument("expected_dir")
     parser.add_argument("actual_dir")
     parser.add_argument("--alike", nargs="*", default=[], help="captures (without .bmp) that must look alike")
-    parser.add_argument("--mean-limit", type=float, default=3.0, help="largest mean difference, in levels")
-    parser.add_argument("--share-limit", type=float, default=0.03, help="largest share of pixels off")
+    parser.add_argument("--mean-limit", type=float, default=0.5, help="largest mean difference, in levels")
+    parser.add_argument("--share-limit", type=float, default=0.002, help="largest share of pixels off")
     args = parser.parse_args()
 
     expected, actual = captures(args.expected_dir), captures(args.actual_dir)
