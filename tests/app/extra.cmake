@@ -41,6 +41,6 @@ endif()
 if(TARGET app_tests AND TARGET tarvion)
   add_test(NAME app_selftest_run
     COMMAND app_tests --gtest_filter=SelfTestRun.*)
-  set_tests_properties(app_selftest_run PROPERTIES LABELS app TIMEOUT 600
+  set_tests_properties(app_selftest_run PROPERTIES LABELS app TIMEOUT 1800
     ENVIRONMENT TARVION_SELFTEST_RUN=1)
 endif()

@@ -33,8 +33,9 @@ protected:
         window_.close();
         app_.hwnd = nullptr;
     }
-    // Runs the message drain until `done` holds or the time is up.
-    void pumpUntil(const std::function<bool()>& done, int milliseconds = 2000) {
+    // Runs the message drain until `done` holds or the time is up (by default half a minute,
+    // which only bounds a hang).
+    void pumpUntil(const std::function<bool()>& done, int milliseconds = 30000) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         std::vector<plat::Event> events;
         while (!done() && std::chrono::steady_clock::now() < until) {

@@ -507,7 +507,7 @@ TEST(SelfTestRun, TheProgramPlaysTheScriptAndLeavesEveryCaptureAndBothReports) {
     const fs::path dir = temp.dir();
     // Speed 8 keeps every state the script waits for on screen for several frames even
     // when llvmpipe is slow on a loaded machine.
-    EXPECT_EQ(program_run::runNative(dir, "--selftest --shots out --scale 1 --speed 8", 480), 0)
+    EXPECT_EQ(program_run::runNative(dir, "--selftest --shots out --scale 1 --speed 8", 1500), 0)
         << readText(dir / "run.log");
     expectWholeSelfTest(dir, dir / "out");
     EXPECT_FALSE(fs::exists(dir / "home"));

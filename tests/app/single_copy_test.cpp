@@ -121,7 +121,7 @@ TEST_F(PlayersCopy, ASecondStartShowsTheFirstCopyAndEnds) {
     ASSERT_EQ(xprobe::focusedWindow(), decoy);
 
     const int second = startCopy(root_, {}, root_ / "second.log");
-    EXPECT_EQ(child::waitForExit(second, std::chrono::seconds(20)), 0) << readText(root_ / "second.log");
+    EXPECT_EQ(child::waitForExit(second, std::chrono::seconds(120)), 0) << readText(root_ / "second.log");
     EXPECT_EQ(xprobe::focusedWindow(), window);
     EXPECT_TRUE(child::running(holder_)) << "the first copy runs on";
 

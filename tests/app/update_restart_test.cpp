@@ -109,7 +109,8 @@ bool lockIsFree(const std::string& folder) {
 // in the first frame that finds the profile lent.
 void framesUntilTheInstallEnds(App& app, const std::function<void()>& whileLent) {
     bool seenLent = false;
-    for (int frame = 0; frame < 3000; ++frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
         settleProfileHandOver(app);
         if (app.profileLent && !seenLent) {
             seenLent = true;

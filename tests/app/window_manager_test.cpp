@@ -3,6 +3,7 @@
 // and the whole frame on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -32,24 +33,32 @@ protected:
         window_.close();  // while its X server runs
         server_.stop();
     }
-    // Runs the event loop until the window manager has left the window alone for a while.
+    // Runs the event loop until the window manager has done what the program asked for: the
+    // window in or out of full screen with the frame that goes with it, at the size the program
+    // asked for and knows of from its events, and windowed with the whole frame in the work
+    // area (a resize and a move reach the window manager as separate steps).
     void settle() {
+        const int32_t wantW = app_.width, wantH = app_.height;
         std::vector<plat::Event> events;
-        plat::Rect last{};
-        auto quietSince = std::chrono::steady_clock::now();
-        const auto until = quietSince + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < until) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do {
             events.clear();
             plat::pumpEvents(app_.hwnd, events);
             for (const plat::Event& e : events) handleEvent(app_, e);
-            const plat::Rect now = xprobe::clientOnRoot(app_.hwnd);
-            if (now.x != last.x || now.y != last.y || now.w != last.w || now.h != last.h) {
-                last = now;
-                quietSince = std::chrono::steady_clock::now();
-            }
-            if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(400)) break;
+            if (settled(wantW, wantH)) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    bool settled(int32_t wantW, int32_t wantH) {
+        int32_t frame[4] = {0, 0, 0, 0};
+        if (!xprobe::frameOf(app_.hwnd, frame) || xprobe::fullscreenState(app_.hwnd) != app_.fullscreen) return false;
+        const plat::Rect client = xprobe::clientOnRoot(app_.hwnd);
+        if (client.w != wantW || client.h != wantH || app_.width != client.w || app_.height != client.h) return false;
+        // The program sets the full-screen state itself; the frame shows openbox has acted on it.
+        if (app_.fullscreen) return std::all_of(frame, frame + 4, [](int32_t v) { return v == 0; });
+        const plat::Rect work = plat::workArea(app_.hwnd);
+        return frame[1] > 0 && client.x - frame[0] >= work.x && client.y - frame[1] >= work.y &&
+               client.x + client.w + frame[2] <= work.x + work.w && client.y + client.h + frame[3] <= work.y + work.h;
     }
     // The window as the player sees it: its minimum is the one for this scale and the frame
     // it has now, the client is no smaller, and the whole frame lies inside the work area.

@@ -23,10 +23,11 @@ protected:
         OPEN_TEST_WINDOW(window_, "window mode test", 1600, 900);
         app_.hwnd = window_.get();
     }
-    // Lets the server settle the new geometry, then reads the drawable size.
-    void settle(int32_t wantW, int32_t wantH) {
+    // Lets the server settle the new geometry, then reads the drawable size: until it is the
+    // one wanted, or the time is up (by default half a minute, which only bounds a hang).
+    void settle(int32_t wantW, int32_t wantH, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         std::vector<plat::Event> events;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto until = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < until) {
             events.clear();
             plat::pumpEvents(app_.hwnd, events);
@@ -98,7 +99,7 @@ TEST_F(WindowModeOnScreen, ThePlayersWindowKeepsTheSmallestSize) {
     EXPECT_EQ(app_.height, kMinimumDisplayHeight);
 
     plat::setWindowed(app_.hwnd, plat::Rect{100, 100, 800, 500});
-    settle(800, 500);
+    settle(800, 500, std::chrono::seconds(2));  // a size it must not take: time to show if it did
     EXPECT_EQ(w_, kMinimumDisplayWidth);
     EXPECT_EQ(h_, kMinimumDisplayHeight);
 

@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits until the device has pulled every queued voice (false after the time limit).
-bool drain(std::chrono::milliseconds limit = 3000ms) {
+bool drain(std::chrono::milliseconds limit = 30000ms) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (outputMixer().voiceCount() > 0) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -181,7 +181,7 @@ TEST(WriteFreshFile, NothingAtTheNameIsFollowedOrOpened) {
         test_files::write(victim, "someone else's");
         c.make(at, victim);
         bool ok = false;
-        ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {at},
+        ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {at},
                                               [&] { ok = plat::writeFreshFile(at.string(), "new bytes"); }))
             << "the open blocked on the FIFO";
         EXPECT_EQ(ok, c.ok);
@@ -243,7 +243,7 @@ TEST(ReadFileCapped, AFifoOrADeviceFailsAtOnceInsteadOfBlocking) {
     ASSERT_TRUE(fifo_test::makeFifo(fifo));
     plat::ReadResult fifoResult = plat::ReadResult::Ok, deviceResult = plat::ReadResult::Ok;
     std::string fifoText = "stale", deviceText = "stale";
-    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {fifo}, [&] {
+    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {fifo}, [&] {
         fifoResult = plat::readFileCapped(fifo.string(), 1024, fifoText);
         // /dev/zero never ends: as a "file" it would fill the whole cap with zeros.
         deviceResult = plat::readFileCapped("/dev/zero", 1024, deviceText);
@@ -259,7 +259,7 @@ TEST(CopyFileNoOverwrite, AFifoIsNoFileToCopy) {
     const fs::path fifo = dir.at("ReforgerGameSettings.conf");
     ASSERT_TRUE(fifo_test::makeFifo(fifo));
     bool copied = true;
-    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {fifo}, [&] {
+    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {fifo}, [&] {
         copied = plat::copyFileNoOverwrite(fifo.string(), (dir.at("backup")).string());
     })) << "the copy blocked on the FIFO";
     EXPECT_FALSE(copied);

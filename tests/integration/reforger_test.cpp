@@ -151,7 +151,7 @@ TEST_F(ReforgerFiles, AFifoInPlaceOfTheSettingsFileReadsAsNotFoundWithoutBlockin
         ReforgerSettings s;
         std::string message;
         bool applied = true;
-        ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {victim}, [&] {
+        ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {victim}, [&] {
             s = locateReforgerSettings(docs.string());
             applied = writeReforgerSens(victim.string(), 0.8, message);
         })) << "reading the FIFO blocked";
@@ -288,7 +288,7 @@ TEST_F(ReforgerFiles, WhatStandsAtTheTemporaryNameIsNeverFollowedOrOpened) {
         c.make();
         std::string message;
         bool written = false;
-        ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {tempOf(file)},
+        ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {tempOf(file)},
                                               [&] { written = writeReforgerSens(file.string(), 0.9, message); }))
             << "the write blocked on the FIFO";
         EXPECT_TRUE(written) << message;

@@ -227,7 +227,7 @@ TEST(DetectInstalledGames, AFifoAmongTheManifestsIsSkippedWithoutBlocking) {
     ScopedEnv programData("ProgramData", std::nullopt);
 
     std::vector<DetectedGame> list;
-    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {fifo}, [&] { list = detectInstalledGames(); }))
+    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {fifo}, [&] { list = detectInstalledGames(); }))
         << "the scan blocked on the FIFO";
     expectList(list, {{"Counter-Strike 2", "Steam", idx("cs2")}});
 }

@@ -61,7 +61,7 @@ inline void write(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 // Waits up to `limit` for a file to appear (a child process writes it); true once it is there.
-inline bool waitForFile(const std::filesystem::path& path, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+inline bool waitForFile(const std::filesystem::path& path, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!std::filesystem::exists(path)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;

@@ -1,10 +1,10 @@
 #pragma once
 // The loopback HTTP server of the download tests (tests/updater/loopback_server.py, run by
 // TARVION_PYTHON, its path in UPDATER_SERVER_SCRIPT) on 127.0.0.1, serving the www folder of
-// a temporary folder of its own. It ends by itself after a minute at the latest, so a failed
-// test never leaves it behind for long. The Windows tests run under Wine and start it on
-// the Linux side through Wine's "start /unix", in a folder under Z:\tmp (Wine maps Z: onto
-// the Linux root).
+// a temporary folder of its own. It ends with the object, or by itself after a quarter of an
+// hour, so a leaked one never stays behind for good. The Windows tests run under Wine and
+// start it on the Linux side through Wine's "start /unix", in a folder under Z:\tmp (Wine
+// maps Z: onto the Linux root).
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +29,7 @@ public:
         // Through sh: Wine's "start /unix" keeps the quotes of the first argument after the
         // program, and of the one after an argument that starts with a slash.
         const std::string command = "start /unix /bin/sh -c \"exec '" + std::string(TARVION_PYTHON) + "' '" +
-                                    UPDATER_SERVER_SCRIPT + "' '" + root + "' '" + portFile + "' 60\"";
+                                    UPDATER_SERVER_SCRIPT + "' '" + root + "' '" + portFile + "' 900\"";
         if (std::system(command.c_str()) != 0) return;
         waitForPort();
     }
@@ -40,7 +40,7 @@ public:
         // enough on a busy machine to miss the wait for its port.
         const std::string command = std::string("env -u LD_PRELOAD \"") + TARVION_PYTHON + "\" \"" +
                                     UPDATER_SERVER_SCRIPT + "\" \"" + dir_.file("www") + "\" \"" + dir_.file("port") +
-                                    "\" 60 >/dev/null 2>&1 &";
+                                    "\" 900 >/dev/null 2>&1 &";
         if (std::system(command.c_str()) != 0) return;
         waitForPort();
     }
@@ -61,9 +61,9 @@ public:
     }
     // The request paths so far, query included, in arrival order.
     std::vector<std::string> requests() const { return test_files::lines(test_files::read(dir_.at("requests.log"))); }
-    // Waits up to five seconds for the first request to arrive; true once it has.
+    // Waits up to half a minute for the first request to arrive; true once it has.
     bool waitForRequest() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (requests().empty()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));

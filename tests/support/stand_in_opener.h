@@ -31,7 +31,7 @@ public:
         script("printf '%s\\n' \"$@\" > '" + r + ".part' && mv '" + r + ".part' '" + r + "'");
     }
     std::string record() const { return folder_.file("opened.txt"); }
-    // What the stand-in recorded, once it has (it runs in the background): up to five seconds.
+    // What the stand-in recorded, once it has (it runs in the background): up to a minute.
     std::string recorded() const {
         test_files::waitForFile(record());
         return test_files::readText(record());

@@ -436,7 +436,8 @@ TEST(HistoryScreen, OpenDataFolderSaysWhenItCannot) {
         if (c.opener) opener.script(c.opener);
         ASSERT_TRUE(f.ui.click("Open data folder"));
         // The opener's exit is picked up by a later frame.
-        for (int k = 0; k < 400 && f.app.dataFolderNotice.empty(); ++k) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (f.app.dataFolderNotice.empty() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             f.ui.frame();
         }

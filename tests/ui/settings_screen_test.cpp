@@ -304,7 +304,8 @@ TEST(SettingsScreen, DonationButtonTellsAnOpenerThatFindsNoBrowser) {
     f.ui.frame();
     f.ui.frame();
     ASSERT_TRUE(f.ui.click("Support on Test Pay"));
-    for (int k = 0; k < 400 && f.app.donateNotice.empty(); ++k) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (f.app.donateNotice.empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         f.ui.frame();
     }

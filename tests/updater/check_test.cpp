@@ -126,7 +126,8 @@ TEST(UpdaterPublic, CheckOfferInstallRestart) {
     updater::deleteOldExe();
     EXPECT_FALSE(fs::exists(exe + ".old"));
     updater::checkAsync();
-    for (int i = 0; i < 400 && !updater::updateCheckFinished(); ++i)
+    const auto checkDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!updater::updateCheckFinished() && std::chrono::steady_clock::now() < checkDeadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_TRUE(updater::updateCheckFinished());
     const updater::UpdateInfo info = updater::getUpdateInfo();
@@ -138,7 +139,9 @@ TEST(UpdaterPublic, CheckOfferInstallRestart) {
     updater::installAsync();
     EXPECT_EQ(updater::updateState(), updater::UpdateInstalling);
     updater::installAsync();  // a second accept while one runs starts nothing
-    for (int i = 0; i < 800 && updater::updateState() == updater::UpdateInstalling; ++i)
+    // The install waits for the new build to say it is up, which may take long on a busy machine.
+    const auto installDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (updater::updateState() == updater::UpdateInstalling && std::chrono::steady_clock::now() < installDeadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_EQ(updater::updateState(), updater::UpdateInstalled) << updater::updateMessage();
     EXPECT_EQ(updater::updateMessage(), "Updated to 2.2.0 - restarting...");

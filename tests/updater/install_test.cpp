@@ -643,13 +643,23 @@ TEST_F(InstallFixture, TheExitGoesOnOnlyOnceTheOutcomeIsStored) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         published.store(out.state);
     };
+    static std::atomic<bool> swapped{false};
+    swapped.store(false);
+    const updater::InstallFileOps saved = updater::installFileOps();
+    updater::installFileOps().replaceFile = [](const std::string& from, const std::string& to) {
+        const bool ok = plat::replaceFile(from, to);
+        swapped.store(true);
+        return ok;
+    };
     updater::ExitControl control;
     std::thread install([&] { updater::installUpdate(info(digest), exe, false, &control, slowPublish); });
-    for (int i = 0; i < 1000 && test_files::read(exe) != payload; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!swapped.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     updater::stopForExit(control, 2000);
     EXPECT_EQ(published.load(), updater::UpdateInstalled);
     install.join();
+    updater::installFileOps() = saved;
 }
 
 // The updater's downloads under a short progress rule: 1 KiB every 2 s.
@@ -681,8 +691,7 @@ TEST_F(InstallFixture, TheExitStopsADownloadAndDeletesWhatItWrote) {
     EXPECT_TRUE(endsWithin(std::chrono::seconds(20), server, [&] {
         std::thread install([&] { out = updater::installUpdate(info(digest, "/trickle/600000"), exe, true, &control); });
         server.waitForRequest();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_TRUE(fs::exists(partial));
+        EXPECT_TRUE(test_files::waitForFile(partial, std::chrono::seconds(30)));
         updater::stopForExit(control, 2000);
         // Gone when the exit goes on, whether or not the download has noticed yet.
         EXPECT_FALSE(fs::exists(partial));
@@ -710,7 +719,9 @@ TEST_F(InstallMoves, TheExitLetsASwapUnderWayFinish) {
     updater::installFileOps().replaceFile = &SlowMoves::replace;
     updater::ExitControl control;
     std::thread install([&] { updater::installUpdate(info(digest), exe, false, &control); });
-    for (int i = 0; i < 400 && !SlowMoves::inSwap.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!SlowMoves::inSwap.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(SlowMoves::inSwap.load());
     updater::stopForExit(control, 5000);
     // Both moves are done when the exit goes on.

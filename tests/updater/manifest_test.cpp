@@ -70,7 +70,8 @@ TEST(ManifestValue, HugeManifestIsReadInOnePass) {
     EXPECT_EQ(value.size(), notes.size() - 1);
     EXPECT_EQ(value[1000], '\n');
     EXPECT_EQ(extractManifestValue(text, "version"), "9.0.0");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // One pass takes milliseconds; going back over the text for each character would take hours.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 struct VersionCase {

@@ -417,7 +417,7 @@ TEST_F(HistoryTest, ARowCutShortByAFullDiskIsTakenBackAndTheResultIsNotSaved) {
 TEST_F(HistoryTest, AFifoInPlaceOfTheHistoryIsNotReadAndNeverBlocks) {
     ASSERT_TRUE(fifo_test::makeFifo(historyFile()));
     app.history.push_back(HistoryEntry{});
-    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {historyFile()}, [&] { app.loadHistory(); }))
+    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {historyFile()}, [&] { app.loadHistory(); }))
         << "loading blocked on the FIFO";
     EXPECT_TRUE(app.history.empty());
 }

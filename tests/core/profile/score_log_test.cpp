@@ -209,7 +209,7 @@ TEST_F(ScoreLogTest, AFifoInPlaceOfTheLogIsNeitherReadNorWrittenAndNeverBlocks) 
     ASSERT_TRUE(fifo_test::makeFifo(scoresFile()));
     bool appended = true;
     app.scores.push_back(ScoreRow{});
-    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {scoresFile()}, [&] {
+    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {scoresFile()}, [&] {
         app.loadScores();
         appended = appendCsvLine(scoresFile().string(), kScoresHeader, "x");
     })) << "the log blocked on the FIFO";

@@ -839,7 +839,7 @@ TEST_F(SettingsTest, WhatStandsAtTheTemporaryNameIsNeverFollowedOrOpened) {
         a.dataDir = f.path();
         a.loadSettings();
         a.xp = 900;
-        ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {tempOf(f)},
+        ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {tempOf(f)},
                                               [&] { a.saveSettings(); }))
             << "the save blocked on the FIFO";
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.file("settings.ini"))));
@@ -855,7 +855,7 @@ TEST_F(SettingsTest, WhatStandsAtTheTemporaryNameIsNeverFollowedOrOpened) {
 
 TEST_F(SettingsTest, AFifoInPlaceOfTheFileIsKeptAsideWithoutBlocking) {
     ASSERT_TRUE(fifo_test::makeFifo(path()));
-    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {path(), folder.file("settings.ini.unreadable")},
+    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {path(), folder.file("settings.ini.unreadable")},
                                           [&] {
                                               app.loadSettings();
                                               app.saveSettings();

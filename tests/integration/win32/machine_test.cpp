@@ -13,8 +13,8 @@
 #include "platform/base/folders.h"
 #include "platform/base/paths.h"
 #include "platform/base/process.h"
-#include "platform/system/exe.h"
 #include "tests/integration/test_support.h"
+#include "tests/platform/win32/running_stand_in.h"
 #include "tests/platform/win32/stalled_pipe.h"
 #include "tests/platform/win32/support.h"
 #include "tests/support/scoped_env.h"
@@ -148,7 +148,8 @@ TEST_F(MachineScan, ASteamPathNamingAPipeEndsTheScanAtOnce) {
     ASSERT_TRUE(importRegistry(dir, "[HKEY_CURRENT_USER\\Software\\Valve\\Steam]\r\n\"SteamPath\"=\"" + escaped(pipe) +
                                         "\"\r\n\r\n"));
     std::vector<DetectedGame> list;
-    ASSERT_TRUE(pipe_test::finishesWithin(std::chrono::seconds(5), server, [&] { scanSteam(list, machineScanInputs()); }))
+    ASSERT_TRUE(
+        pipe_test::finishesWithin(std::chrono::seconds(30), server, [&] { scanSteam(list, machineScanInputs()); }))
         << "the scan blocked reading the pipe";
     EXPECT_TRUE(list.empty());
 }
@@ -194,9 +195,8 @@ TEST_F(ReforgerFile, TheRunningGameBlocksTheWriteItsServerDoesNot) {
         const fs::path exe = dir.at("bin") / exeName;
         fs::create_directories(exe.parent_path());
         fs::copy_file(UPDATER_DUMMY_EXE, exe, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_HOLD_MS", "3000"));
-        ASSERT_TRUE(plat::launchExecutable(utf8(exe)));
-        plat::unsetEnv("TARVION_DUMMY_HOLD_MS");
+        const RunningStandIn standIn(exe);
+        ASSERT_TRUE(standIn.started());
         ASSERT_TRUE(waitForFile(u8path(utf8(exe) + ".ran")));
         const bool game = std::string(exeName) == "ArmaReforgerSteam.exe";
         EXPECT_EQ(isReforgerRunning(), game) << exeName;

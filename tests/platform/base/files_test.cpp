@@ -177,7 +177,7 @@ TEST(AppendToFile, AFifoIsNoFileAndNeverBlocks) {
     const fs::path fifo = dir.at("log.csv");
     ASSERT_TRUE(fifo_test::makeFifo(fifo));
     bool appended = true;
-    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(5), {fifo},
+    ASSERT_TRUE(fifo_test::finishesWithin(std::chrono::seconds(30), {fifo},
                                           [&] { appended = plat::appendToFile(fifo.string(), "x\n"); }))
         << "the append blocked on the FIFO";
     EXPECT_FALSE(appended);

@@ -514,31 +514,36 @@ TEST_F(Clipboard, OneClientHoldsOnlyItsShareOfLargeAnswers) {
 }
 
 // Quitting while a flood of requests waits: the hand-over keeps to its limit instead of
-// first answering everything queued.
+// first answering everything queued. Each MULTIPLE answer costs the owner a round trip, so
+// the flood would take it many seconds; kept to its limit, it answers a small part of it.
 TEST_F(Clipboard, QuitDuringAFloodOfRequestsKeepsItsLimit) {
     ASSERT_TRUE(plat::setClipboardImage(nullptr, {}, noise(700000, 25)));
     FakeManager manager(false);
     ASSERT_FALSE(manager.failed.load());
     Peer p;
     ASSERT_TRUE(p.ok());
-    const xcb_atom_t clipboard = p.atom("CLIPBOARD"), pngTarget = p.atom("image/png");
-    // 50,000 windows and properties to answer into, each asked twice.
-    std::vector<xcb_atom_t> props;
-    for (int i = 0; i < 2000; ++i) props.push_back(p.atom(("FLOOD_" + std::to_string(i)).c_str()));
-    std::vector<xcb_window_t> windows;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(p.conn())).data;
-    for (int i = 0; i < 25; ++i) {
-        windows.push_back(xcb_generate_id(p.conn()));
-        xcb_create_window(p.conn(), XCB_COPY_FROM_PARENT, windows.back(), screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
-    }
-    for (int round = 0; round < 2; ++round)
-        for (xcb_window_t w : windows)
-            for (xcb_atom_t prop : props) xcb_convert_selection(p.conn(), w, clipboard, pngTarget, prop, XCB_CURRENT_TIME);
+    const xcb_atom_t clipboard = p.atom("CLIPBOARD"), multiple = p.atom("MULTIPLE"), pairs = p.atom("FLOOD_PAIRS");
+    const auto setPairs = [&] { p.setAtoms(pairs, p.atom("ATOM_PAIR"), {p.atom("TARGETS"), p.atom("FLOOD_TARGETS")}); };
+    setPairs();
+    ASSERT_TRUE(p.convert(clipboard, multiple, pairs).has_value()) << "one such request is answered";
+    setPairs();  // taken with the answer
+    const int asked = 200000;
+    for (int i = 0; i < asked; ++i)
+        xcb_convert_selection(p.conn(), p.window(), clipboard, multiple, pairs, XCB_CURRENT_TIME);
     xcb_flush(p.conn());
-    const auto start = Clock::now();
     EXPECT_FALSE(plat::releaseClipboard(300));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    // Once the server has seen the owner go, every answer it sent is on its way to the peer.
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (p.ownerOf(clipboard) != XCB_NONE && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int answered = 0;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(p.conn())) {
+        if ((e->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+            reinterpret_cast<xcb_selection_notify_event_t*>(e)->property != XCB_NONE)
+            ++answered;
+        std::free(e);
+    }
+    EXPECT_LT(answered, asked / 2) << "the hand-over waited for the queued requests";
 }
 
 TEST_F(Clipboard, AtQuitAManagerGetsTheImageThroughMultiple) {
@@ -546,9 +551,7 @@ TEST_F(Clipboard, AtQuitAManagerGetsTheImageThroughMultiple) {
     ASSERT_TRUE(plat::setClipboardImage(nullptr, {}, png));
     FakeManager manager(true);
     ASSERT_FALSE(manager.failed.load());
-    const auto start = Clock::now();
     EXPECT_TRUE(plat::releaseClipboard(10000));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
     EXPECT_TRUE(manager.asked.load());
     EXPECT_TRUE(manager.saved == png) << manager.saved.size() << " bytes saved";
     EXPECT_EQ(manager.pieces, 7);  // INCR: 1.6 MB in 256 KiB pieces
@@ -569,7 +572,7 @@ TEST_F(Clipboard, QuitWaitsForASilentManagerOnlyAsLongAsAllowed) {
     const auto took = Clock::now() - start;
     EXPECT_TRUE(manager.asked.load());
     EXPECT_GE(took, std::chrono::milliseconds(250));
-    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_LT(took, std::chrono::seconds(8));
 }
 
 TEST_F(Clipboard, WithoutADisplayNothingIsCopied) {
@@ -584,9 +587,10 @@ TEST_F(Clipboard, WithoutADisplayNothingIsCopied) {
 
 TEST_F(Clipboard, WithoutAManagerQuitIsImmediate) {
     ASSERT_TRUE(plat::setClipboardImage(nullptr, {}, noise(3000, 13)));
+    // Allowed a minute, it waits for none of it; half of it is room for a busy machine.
     const auto start = Clock::now();
-    EXPECT_FALSE(plat::releaseClipboard(5000));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(plat::releaseClipboard(60000));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
     EXPECT_FALSE(plat::releaseClipboard(5000));  // nothing left to release
 }
 

@@ -75,11 +75,11 @@ protected:
             }
         }
     }
-    // Pumps until `done` holds or two seconds have passed, then a little longer so that
-    // anything extra would show.
+    // Pumps until `done` holds (at most half a minute, for a busy machine), then a little
+    // longer so that anything extra would show.
     Totals pumpUntil(const std::function<bool(const Totals&)>& done) {
         Totals t;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done(t) && std::chrono::steady_clock::now() < until) pump(t);
         auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
         while (std::chrono::steady_clock::now() < settle) pump(t);

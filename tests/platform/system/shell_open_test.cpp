@@ -10,6 +10,7 @@
 
 #include "platform/system/shell_open.h"
 #include "tests/support/stand_in_opener.h"
+#include "tests/support/time_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +59,8 @@ TEST_F(OpenerPath, TheOpenerStartsWithTheSignalsAndEnvironmentOfItsOwn) {
 }
 
 // The opener's exit is what tells whether the target was shown: xdg-open exits 3 when no
-// program on the system takes the target. The call itself never waits for it.
+// program on the system takes the target. The call itself never waits for it: each stand-in
+// holds on until the test lets it go, which it does only once the call has returned.
 TEST_F(OpenerPath, ExitOfAStartedOpenerIsItsOutcome) {
     const struct {
         const char* name;
@@ -66,20 +68,28 @@ TEST_F(OpenerPath, ExitOfAStartedOpenerIsItsOutcome) {
         plat::OpenResult outcome;
     } cases[] = {
         {"shown", "exit 0", plat::OpenResult::Opened},
-        {"no program takes folders", "sleep 1; exit 3", plat::OpenResult::NoOpener},
+        {"no program takes folders", "exit 3", plat::OpenResult::NoOpener},
         {"the program failed", "exit 4", plat::OpenResult::Failed},
         {"killed", "kill -9 $$", plat::OpenResult::Failed},
     };
+    const std::string release = opener_.record() + ".release";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        opener_.script(c.script);
+        fs::remove(release);
+        opener_.script("while [ ! -e '" + release + "' ]; do sleep 0.01; done\n" + c.script);
         uint64_t watch = 0;
-        const auto before = std::chrono::steady_clock::now();
-        ASSERT_EQ(plat::openExternal("/tmp/some folder", &watch), plat::OpenResult::Pending);
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+        plat::OpenResult started = plat::OpenResult::Failed;
+        const auto letGo = [&] { test_files::write(release, ""); };
+        EXPECT_TRUE(time_limit::finishesWithin(
+            std::chrono::seconds(30), [&] { started = plat::openExternal("/tmp/some folder", &watch); }, letGo))
+            << "the call waited for the opener";
+        letGo();
+        ASSERT_EQ(started, plat::OpenResult::Pending);
         ASSERT_NE(watch, 0u);
+        // Let go at once, it ends well within the time after which a running opener counts as shown.
         plat::OpenResult got = plat::OpenResult::Pending;
-        for (int k = 0; k < 400 && got == plat::OpenResult::Pending; ++k) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (got == plat::OpenResult::Pending && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             got = plat::openerOutcome(watch);
         }

@@ -71,6 +71,26 @@ plat::Rect clientOnRoot(void* window) {
     return plat::Rect{rx, ry, a.width, a.height};
 }
 
+bool fullscreenState(void* window) {
+    const XWin x = x11Of(window);
+    if (!x.display) return false;
+    const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
+    const Atom fullscreen = XInternAtom(x.display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(x.display, x.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; format == 32 && i < count; ++i) found = found || atoms[i] == fullscreen;
+        XFree(data);
+    }
+    return found;
+}
+
 }  // namespace xprobe
 
 namespace xprobe {

@@ -14,6 +14,8 @@ bool frameOf(void* window, int32_t extents[4]);
 void minimumHint(void* window, int32_t* w, int32_t* h);
 // The client area in root coordinates.
 plat::Rect clientOnRoot(void* window);
+// Whether _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN.
+bool fullscreenState(void* window);
 
 }  // namespace xprobe
 

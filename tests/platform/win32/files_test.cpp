@@ -191,7 +191,7 @@ TEST(ReadFileCapped, ANamedPipeFailsAtOnceInsteadOfBlocking) {
     ASSERT_TRUE(pipe.ok());
     std::string text = "x";
     plat::ReadResult result = plat::ReadResult::Ok;
-    ASSERT_TRUE(pipe_test::finishesWithin(std::chrono::seconds(5), pipe, [&] {
+    ASSERT_TRUE(pipe_test::finishesWithin(std::chrono::seconds(30), pipe, [&] {
         result = plat::readFileCapped(plat::utf16ToUtf8(std::u16string(name.begin(), name.end())), 1024, text);
     })) << "the read blocked on the pipe";
     EXPECT_EQ(result, plat::ReadResult::Failed);

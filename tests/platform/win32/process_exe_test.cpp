@@ -11,6 +11,7 @@
 #include "platform/base/process.h"
 #include "platform/system/exe.h"
 #include "platform/system/instance.h"
+#include "tests/platform/win32/running_stand_in.h"
 #include "tests/platform/win32/support.h"
 #include "tests/support/scoped_env.h"
 
@@ -108,14 +109,15 @@ TEST(RunningProcessNames, AProgramStartedFromAFolderOutsideAscii) {
     const fs::path exe = dir.at("Tarvi\xC3\xB3n") / u8path("TarvionStandIn.exe");
     fs::create_directories(exe.parent_path());
     fs::copy_file(UPDATER_DUMMY_EXE, exe);
-    ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_HOLD_MS", "3000"));
-    ASSERT_TRUE(plat::launchExecutable(utf8(exe)));
-    plat::unsetEnv("TARVION_DUMMY_HOLD_MS");
+    RunningStandIn standIn(exe);
+    ASSERT_TRUE(standIn.started());
     ASSERT_TRUE(waitForFile(u8path(utf8(exe) + ".ran")));
     EXPECT_TRUE(listed("TarvionStandIn.exe"));
     // Once it has ended it is gone from the list.
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
+    standIn.end();
+    bool gone = !listed("TarvionStandIn.exe");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!gone && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         gone = !listed("TarvionStandIn.exe");
     }

@@ -24,7 +24,8 @@ class OtherProgramInFront {
 public:
     OtherProgramInFront() {
         std::system("start \"\" notepad.exe");
-        for (int i = 0; i < 100 && !inFront(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!inFront() && std::chrono::steady_clock::now() < deadline) {
             if (!window_) window_ = FindWindowW(L"Notepad", nullptr);
             if (window_) SetForegroundWindow(window_);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -76,7 +76,8 @@ TEST(SecondStartUnderWine, TheRunningCopyComesToTheFront) {
     ASSERT_NE(second.hProcess, nullptr);
     EXPECT_EQ(exitCodeWithin(second, 30000), 0u);
     // The switch reaches the X server and comes back as a focus change a moment later.
-    for (int i = 0; i < 100 && GetForegroundWindow() != window; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (GetForegroundWindow() != window && std::chrono::steady_clock::now() < deadline) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -275,8 +275,7 @@ TEST_F(RunningSwap, TheExitStopsADownloadAndDeletesWhatItWrote) {
         i.url = server.url("/trickle/600000");
         std::thread install([&] { out = updater::installUpdate(i, utf8(exe), true, &control); });
         server.waitForRequest();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_TRUE(fs::exists(partial));
+        EXPECT_TRUE(waitForFile(partial, std::chrono::seconds(30)));
         updater::stopForExit(control, 2000);
         EXPECT_FALSE(fs::exists(partial));
         install.join();
