@@ -7,8 +7,9 @@
 # wineserver going away under it) leaves an empty log, which looks like a test failing
 # without a word; for that case Wine's exit status and its stderr are named at the end. Every
 # test program prints, so an empty log with exit status 0 is such a death too, not a pass.
+# Wine's own errors stay on (and nothing else of its log): they are what says why it died.
 set -o pipefail
-export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDEBUG="-all,err+all"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 keep=$(mktemp -d "${TMPDIR:-/tmp}/wine_run.XXXXXX") || exit 1
 trap 'rm -rf "$keep"' EXIT

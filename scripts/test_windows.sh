@@ -48,6 +48,9 @@ done
 python3 "$checks/check_exe.py" "$exe" "$build/assets/models.qxg" "$version"
 
 echo "== Windows: a fresh Wine prefix"
+# Without its preloader Wine's 64-bit loader finds its heap where the Windows shared data must
+# go in about one start of a few thousand, and that program ends at once with exit code 1.
+[ -x /usr/lib/wine/wine64-preloader ] || fail "Wine's preloader is missing (Debian's wine64-preloader; scripts/setup.sh installs it)"
 rm -rf "$stage"
 mkdir -p "$stage/home"
 export WINEPREFIX="$stage/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -62,9 +65,9 @@ export LC_ALL=C.UTF-8
 printf 'pcm.!default { type null }\n' >"$stage/home/.asoundrc"
 export HOME="$stage/home"
 wineboot -i >"$stage/wineboot.log" 2>&1 || { cat "$stage/wineboot.log" >&2; fail "wineboot failed"; }
-# One wineserver for the whole stage. Debian starts it with -p0: it shuts down the moment its
-# last program ends, and a program starting just then can die inside Wine, without a word.
-# wineboot's server goes first (the lock is the prefix's); the EXIT trap ends this one.
+# One wineserver for the whole stage, rather than one that Debian's wrapper (-p0) ends each
+# time the last program does and the next start brings up again. wineboot's server goes
+# first (the lock is the prefix's); the EXIT trap ends this one.
 wineserver -w
 wineserver -p || fail "no persistent wineserver"
 # Injected moves would arrive doubled with Wine's pointer acceleration.
