@@ -14,8 +14,8 @@ imgui_dir="$third/imgui"
 fail() { echo "setup: $*" >&2; exit 1; }
 
 # wine64-preloader, which wine64 only suggests, reserves the addresses Wine must have before
-# anything else is mapped: without it about one Wine start in a few thousand finds its heap where the
-# Windows shared data goes and ends at once with exit code 1.
+# anything else is mapped: without it about one Wine start in a few thousand finds its heap
+# where the Windows shared data goes and ends at once with exit code 1.
 packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libx11-dev libxi-dev libxtst-dev
   libcurl4-openssl-dev libssl-dev libgtest-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
   libxcb1-dev xclip fonts-open-sans fonts-dejavu-core g++-mingw-w64-x86-64 clang libclang-rt-14-dev python3

@@ -48,8 +48,7 @@ done
 python3 "$checks/check_exe.py" "$exe" "$build/assets/models.qxg" "$version"
 
 echo "== Windows: a fresh Wine prefix"
-# Without its preloader Wine's 64-bit loader finds its heap where the Windows shared data must
-# go in about one start of a few thousand, and that program ends at once with exit code 1.
+# Without its preloader a Wine start now and then dies at once (scripts/setup.sh says why).
 [ -x /usr/lib/wine/wine64-preloader ] || fail "Wine's preloader is missing (Debian's wine64-preloader; scripts/setup.sh installs it)"
 rm -rf "$stage"
 mkdir -p "$stage/home"
