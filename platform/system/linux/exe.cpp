@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,29 @@ bool spawn(const std::string& path, char* const* env, int keepFd, pid_t* pid, bo
 
 int64_t msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Whether a process of the group has not ended yet. One that has ended but is not reaped (its
+// new parent may be slow to, or never do it in a container) has let go of all it held.
+bool groupHasLiveMember(pid_t group) {
+    if (kill(-group, 0) != 0) return false;
+    std::error_code error;
+    std::filesystem::directory_iterator it("/proc", error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string line;
+        std::ifstream file(it->path() / "stat");
+        if (!std::getline(file, line)) continue;
+        // "pid (comm) state ppid pgrp ...": the name may hold spaces and brackets itself.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3) continue;
+        if (pgrp == group && state != 'Z' && state != 'X') return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -170,6 +195,10 @@ SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::a
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        // The others are not our children, so nothing waits for them: they let go of the
+        // lock only once they have ended, and the caller takes it back as this returns. A
+        // bound for one stuck in the kernel, which no signal ends.
+        for (int i = 0; i < 250 && groupHasLiveMember(pid); ++i) usleep(20000);
     }
     return outcome;
 }
