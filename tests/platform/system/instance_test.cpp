@@ -90,12 +90,13 @@ TEST(ProfileFolderClaim, OneHolderAtATime) {
     fs::create_directories(folder / "other");
     EXPECT_EQ(claimInChild(folder / "other", false), claimed);
 
-    // The holder's successor (the update's restart) waits while the holder quits.
+    // The holder's successor (the update's restart) waits while the holder quits. Timed from
+    // before the quitting thread starts, so no delay of this thread shortens what is measured.
+    const auto start = std::chrono::steady_clock::now();
     std::thread quitting([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         plat::releaseProfileFolder();
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(claimInChild(folder, true), claimed);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
     quitting.join();
