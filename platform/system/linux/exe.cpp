@@ -104,8 +104,8 @@ bool groupHasLiveMember(pid_t group) {
         const size_t close = line.rfind(')');
         if (close == std::string::npos) continue;
         char state = 0;
-        long ppid = 0, pgrp = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3) continue;
+        long pgrp = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %*d %ld", &state, &pgrp) != 2) continue;
         if (pgrp == group && state != 'Z' && state != 'X') return true;
     }
     return false;
@@ -198,7 +198,8 @@ SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::a
         // The others are not our children, so nothing waits for them: they let go of the
         // lock only once they have ended, and the caller takes it back as this returns. A
         // bound for one stuck in the kernel, which no signal ends.
-        for (int i = 0; i < 250 && groupHasLiveMember(pid); ++i) usleep(20000);
+        const auto ended = std::chrono::steady_clock::now();
+        while (msSince(ended) < 5000 && groupHasLiveMember(pid)) usleep(20000);
     }
     return outcome;
 }
