@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "updater/steps.h"
@@ -16,6 +17,9 @@ struct ValueCase {
     const char* key;
     std::string expected;
 };
+
+// Printed cases give the tests names that stay the same from build to build.
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
 class ManifestValue : public ::testing::TestWithParam<ValueCase> {};
 
@@ -80,6 +84,8 @@ struct VersionCase {
     bool valid = true;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class VersionParse : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(VersionParse, ReadsLikeScanfDotPattern) {
@@ -103,12 +109,17 @@ INSTANTIATE_TEST_SUITE_P(Table, VersionParse,
                                            VersionCase{"99999999999999999999.1.0", 0, 0, 0, false},
                                            VersionCase{"99999999999.0.0", 0, 0, 0, false},
                                            VersionCase{"2.2147483648.0", 0, 0, 0, false},
-                                           VersionCase{"2.1.-2147483649", 0, 0, 0, false}));
+                                           VersionCase{"2.1.-2147483649", 0, 0, 0, false}),
+                         [](const ::testing::TestParamInfo<VersionCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 struct NewerCase {
     const char* remote;
     bool newer;
 };
+
+void PrintTo(const NewerCase& c, std::ostream* os) { *os << '"' << c.remote << '"'; }
 
 class VersionCompare : public ::testing::TestWithParam<NewerCase> {};
 
@@ -124,13 +135,18 @@ INSTANTIATE_TEST_SUITE_P(Table, VersionCompare,
                                            NewerCase{"2.1", false}, NewerCase{"garbage", false},
                                            NewerCase{"", false}, NewerCase{"-3.0.0", false},
                                            NewerCase{"99999999999.0.0", false}, NewerCase{"2.1.99999999999", false},
-                                           NewerCase{"2147483647.0.0", true}));
+                                           NewerCase{"2147483647.0.0", true}),
+                         [](const ::testing::TestParamInfo<NewerCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 struct OfferCase {
     const char* name;
     std::string manifest;
     bool available;
 };
+
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.name; }
 
 class ManifestOffer : public ::testing::TestWithParam<OfferCase> {};
 
