@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds Tarvion and starts it. Extra arguments go to tarvion.
+# Sets up a fresh Debian machine with what the program needs, builds Tarvion and starts it.
+# Extra arguments go to tarvion.
 # Without a display the self-test plays under Xvfb instead (scripts/launch.sh).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

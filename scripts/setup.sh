@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks and fetches Dear ImGui into the build tree.
+# Installs what a fresh Debian machine lacks and fetches Dear ImGui into the build tree: the
+# packages that building and running the program need, with --tests also those of the tests.
 # Safe to run again: every step is skipped when its result is already there.
 set -euo pipefail
 
@@ -13,24 +14,41 @@ imgui_dir="$third/imgui"
 
 fail() { echo "setup: $*" >&2; exit 1; }
 
+usage="usage: setup.sh [--tests]  (without --tests: what building and running the program needs)"
+tests=0
+for arg in "$@"; do
+  case "$arg" in
+    --tests) tests=1 ;;
+    *) fail "unknown argument '$arg'; $usage" ;;
+  esac
+done
+
+# What scripts/run.sh needs to build and start the program, Xvfb included for a machine without
+# a display. The configure step also asks for GoogleTest, Google Benchmark and Python, as the
+# tests and benchmarks are on by default.
+run_packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libx11-dev libxi-dev libxtst-dev
+  libxcb1-dev libcurl4-openssl-dev libssl-dev libgtest-dev libbenchmark-dev python3
+  fonts-open-sans fonts-dejavu-core ca-certificates xz-utils xvfb xauth libgl1-mesa-dri)
+# What the tests add (scripts/test.sh): xclip and openbox for the clipboard and window tests,
+# clang's libFuzzer, and the Windows stage's MinGW-w64, GoogleTest sources and Wine.
 # wine64-preloader, which wine64 only suggests, reserves the addresses Wine must have before
 # anything else is mapped: without it about one Wine start in a few thousand finds its heap
 # where the Windows shared data goes and ends at once with exit code 1.
-packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libx11-dev libxi-dev libxtst-dev
-  libcurl4-openssl-dev libssl-dev libgtest-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri
-  libxcb1-dev xclip fonts-open-sans fonts-dejavu-core g++-mingw-w64-x86-64 clang libclang-rt-14-dev python3
-  ca-certificates xz-utils googletest wine wine64 wine64-preloader openbox)
+test_packages=(xclip openbox clang libclang-rt-14-dev g++-mingw-w64-x86-64 googletest
+  wine wine64 wine64-preloader)
 
-if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else
-  command -v sudo >/dev/null || fail "not root and no sudo: install ${packages[*]} by hand"
-  sudo_cmd=(sudo)
-fi
-
+packages=("${run_packages[@]}")
+[ "$tests" -eq 0 ] || packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Root, or sudo, only when there is something to install.
 if [ "${#missing[@]}" -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo_cmd=()
+  elif command -v sudo >/dev/null; then sudo_cmd=(sudo)
+  else fail "not root and no sudo to install what is missing: run 'apt-get install ${missing[*]}' as root"
+  fi
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -q || fail "apt-get update failed"

@@ -5,7 +5,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVION_BUILD_DIR:-$here/build}"
-bash "$here/scripts/setup.sh"
+bash "$here/scripts/setup.sh" --tests
 
 # The include rules come from the build's own description of its layers (layers.json), so
 # the tree is configured first and checked before anything is compiled.
