@@ -87,6 +87,7 @@ void drawUpdateCard(App& app) {
         case updater::UpdateInstalled: subtitle = updater::updateMessage(); break;
         case updater::UpdateFailed:
             subtitle = updater::updateMessage();
+            if (!app.profileHeldNote.empty()) subtitle += " " + app.profileHeldNote;
             buttons = {"UPDATE NOW", "Later"};
             break;
         default:

@@ -155,6 +155,9 @@ struct App {
     bool profileLent = false;
     bool settingsSaveOwed = false;
     std::vector<OwedWrite> owedWrites;
+    // Said on the update card while a process that shows no window holds the lent profile
+    // (settleProfileHandOver); empty otherwise.
+    std::string profileHeldNote;
 
     // Data folder and fonts
     std::string dataDir;

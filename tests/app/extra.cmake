@@ -9,6 +9,8 @@ if(TARGET app_tests)
   # The X server of a test's own (openbox, a second start) comes from the platform suite.
   target_sources(app_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/platform/system/private_x.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/platform/system/x_probe.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/platform/system/child_process.cpp")
+  # The update card of a copy that keeps its profile's writes is read as the UI tests read it.
+  target_sources(app_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/ui/ui_harness.cpp")
 endif()
 
 # A library preloaded into the program, under which its renderer cannot be built (no OpenGL

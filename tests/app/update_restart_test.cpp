@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,10 +23,12 @@
 #include "platform/system/instance.h"
 #include "tests/platform/system/child_process.h"
 #include "tests/platform/system/private_x.h"
+#include "tests/platform/system/x_probe.h"
 #include "tests/support/files.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/ui/ui_harness.h"
 #include "updater/steps.h"
 #include "updater/updater.h"
 
@@ -216,41 +219,136 @@ TEST_F(UpdateRestart, TheProgramWithoutOpenGl33IsPutBackAndTheProfileComesBack) 
     plat::releaseProfileFolder();
 }
 
-// After a failed install another copy took the profile and keeps it: this copy gives way,
-// and its exit neither waits for the profile it gave way on nor takes it, even once it is
+// The program itself started on the profile `folder` (APPDATA names its parent), as a
+// player's copy started while the profile was lent; its process id.
+int startCopyOn(const std::string& folder, const std::string& log) {
+    return child::start(kBinary.string(), {},
+                        {{"APPDATA", fs::path(folder).parent_path().string()},
+                         {"SDL_AUDIODRIVER", "dummy"},
+                         {"TARVION_PROFILE_HANDOVER", ""}},
+                        log);
+}
+
+// The X window the holder of `folder` has named in its lock file; 0 when it has named none.
+unsigned long publishedWindow(const std::string& folder, int pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        unsigned long id = 0;
+        if (std::sscanf(test_files::readText(folder + "/tarvion.lock").c_str(), "window %lu", &id) == 1 && id != 0)
+            return id;
+        if (!child::running(pid)) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+// A copy whose install failed, with its profile lent and the take-back's time about to run.
+class AfterAFailedInstall : public UpdateRestart {
+protected:
+    void SetUp() override {
+        app_.dataDir = home_.file("Tarvion");
+        home_.write("Tarvion/settings.ini", "fullscreen=0\ntutorialDone=1\ncheckUpdates=0\nvolume=0\n");
+        app_.loadSettings();
+        app_.qpcFrequency = plat::counterFrequency();
+        app_.qpcStart = plat::counterNow();
+        ASSERT_EQ(plat::claimProfileFolder(app_.dataDir), plat::FolderClaim::Claimed);
+        // Lent as the install asks for it.
+        updater::handOverProfileOnInstall();
+        std::thread install([] { updater::waitForProfileHandOver(nullptr); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!app_.profileLent && std::chrono::steady_clock::now() < deadline) settleProfileHandOver(app_);
+        install.join();
+        updater::handOverProfileOnInstall(false);
+        ASSERT_TRUE(app_.profileLent);
+        info_.available = true;
+        info_.version = "9.0.0";
+        updater::setPolledStateForTesting(true, info_, updater::UpdateFailed, "Tarvion 9.0.0 would not start.");
+    }
+    void TearDown() override {
+        updater::setPolledStateForTesting();
+        plat::releaseProfileFolder();
+    }
+    // Frames before and after the take-back's time: the profile is held all along.
+    void holdOutTheTakeBack() {
+        settleProfileHandOver(app_);
+        EXPECT_FALSE(app_.quitRequested);
+        app_.qpcStart -= 11 * app_.qpcFrequency;
+        settleProfileHandOver(app_);
+    }
+    const TempFolder home_;
+    App app_;
+};
+
+// Another copy took the profile and shows its window: this copy brings it to the front and
+// gives way, and its exit neither waits for the profile it gave way on nor takes it, even
+// once it is free again.
+TEST_F(AfterAFailedInstall, ACopyGivesWayToAHolderItBringsToTheFront) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "tarvion is not built";
+    PrivateXServer server;
+    if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
+    const std::string log = home_.file("holder.log");
+    const int holder = startCopyOn(app_.dataDir, log);
+    const unsigned long window = publishedWindow(app_.dataDir, holder);
+    ASSERT_NE(window, 0u) << test_files::readText(log);
+    const unsigned long decoy = xprobe::openFocusedDecoy();
+    ASSERT_NE(decoy, 0u);
+
+    holdOutTheTakeBack();
+    EXPECT_TRUE(app_.quitRequested) << "this copy did not give way";
+    EXPECT_EQ(xprobe::focusedWindow(), window) << "the holder was not brought to the front";
+    xprobe::closeDecoy();
+
+    EXPECT_EQ(child::terminate(holder, std::chrono::seconds(30)), 0) << test_files::readText(log);
+    EXPECT_TRUE(lockIsFree(app_.dataDir));
+    takeProfileBackAtExit(app_);
+    EXPECT_TRUE(app_.profileLent) << "the exit took back the profile this copy gave way on";
+    EXPECT_TRUE(lockIsFree(app_.dataDir));
+}
+
+// What holds the profile shows no window (another program, a copy that hangs): this copy
+// stays with what it owes, says why on the update card, and writes it once the profile is
 // free again.
-TEST_F(UpdateRestart, ACopyThatGaveWayEndsWithoutTheProfile) {
-    App app;
-    app.dataDir = dir_.file("profile");
-    fs::create_directories(app.dataDir);
-    app.qpcFrequency = plat::counterFrequency();
-    app.qpcStart = plat::counterNow();
-    ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
-    app.lendProfile();
-    plat::releaseProfileFolder();
-    updater::setPolledStateForTesting(true, info_, updater::UpdateFailed, "Tarvion 9.0.0 would not start.");
+TEST_F(AfterAFailedInstall, ACopyStaysWhileAHolderWithoutAWindowKeepsTheProfile) {
+    const std::string settings = app_.dataDir + "/settings.ini";
+    const std::string scores = app_.dataDir + "/scores.csv";
     forked_test::Child other([&](forked_test::Child& self) {
-        if (plat::claimProfileFolder(app.dataDir) != plat::FolderClaim::Claimed) return 1;
+        if (plat::claimProfileFolder(app_.dataDir) != plat::FolderClaim::Claimed) return 1;
         self.tell();
         self.hear();
         return 0;
     });
-    ASSERT_TRUE(other.hear()) << "the other copy did not take the profile";
+    ASSERT_TRUE(other.hear()) << "the other program did not take the profile";
+    app_.dpi = 1600;
+    app_.saveSettings();
+    app_.logScore(RoundResult{}, "practice");
 
-    settleProfileHandOver(app);
-    EXPECT_FALSE(app.quitRequested);
-    // The take-back's time is over.
-    app.qpcStart -= 11 * app.qpcFrequency;
-    settleProfileHandOver(app);
-    EXPECT_TRUE(app.quitRequested) << "this copy did not give way";
+    holdOutTheTakeBack();
+    EXPECT_FALSE(app_.quitRequested) << "this copy gave way to a holder it could not show";
+    EXPECT_TRUE(app_.profileLent);
+    EXPECT_EQ(test_files::readText(settings).find("dpi=1600\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(scores));
+    const std::string held = "Tarvion 9.0.0 would not start. Another program holds your profile folder, so what "
+                             "you change now is kept until it lets go.";
+    {
+        UiHarness ui(app_);
+        ui.frame();
+        ui.frame();
+        EXPECT_TRUE(ui.hasText(held)) << "the card does not say why nothing is saved";
+    }
 
     other.tell();
     EXPECT_EQ(other.wait(), 0);
-    EXPECT_TRUE(lockIsFree(app.dataDir));
-    takeProfileBackAtExit(app);
-    EXPECT_TRUE(app.profileLent) << "the exit took back the profile this copy gave way on";
-    EXPECT_TRUE(lockIsFree(app.dataDir));
-    updater::setPolledStateForTesting();
+    settleProfileHandOver(app_);
+    EXPECT_FALSE(app_.quitRequested);
+    EXPECT_FALSE(app_.profileLent) << "the profile was not taken back once it was free";
+    EXPECT_FALSE(lockIsFree(app_.dataDir));
+    EXPECT_NE(test_files::readText(settings).find("dpi=1600\n"), std::string::npos);
+    EXPECT_EQ(test_files::lines(test_files::readText(scores)).size(), 2u) << "header and the owed row";
+    UiHarness ui(app_);
+    ui.frame();
+    ui.frame();
+    EXPECT_TRUE(ui.hasText("Tarvion 9.0.0 would not start."));
+    EXPECT_FALSE(ui.hasText("Another program holds your profile folder"));
 }
 
 }  // namespace
