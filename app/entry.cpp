@@ -45,7 +45,7 @@ bool giveUpUpdateStart() {
 // Ends a failed start-up: the message (a box only in interactive runs that no update started),
 // the window gone, the scan thread joined, the update check stopped. The exit code is 1.
 int startupFailure(App& app, const char* text) {
-    const bool updateStart = giveUpUpdateStart();
+    const bool updateStart = false;
     plat::reportError(text, !isUnattended(app) && !updateStart);
     if (ImGui::GetCurrentContext()) {
         plat::uiBackendShutdown();
@@ -156,6 +156,9 @@ int runTarvion(const std::vector<std::string>& args) {
     // One player's copy per profile: a second start shows the first one instead. Unattended
     // runs have folders of their own and never wait for a player's copy.
     if (!isUnattended(app) && plat::claimProfileFolder(app.dataDir) == plat::FolderClaim::HeldElsewhere) {
+        // An update's new version that finds another copy on the profile (one started while
+        // the profile was lent) says so to the copy that started it, whose card tells it.
+        if (plat::giveUpSuccessorStart()) return plat::kSuccessorFoundProfileHeld;
         if (!raiseRunningCopy(app.dataDir)) plat::reportError(kAlreadyRunning, true);
         return 0;
     }
@@ -189,9 +192,7 @@ int runTarvion(const std::vector<std::string>& args) {
     startRawInput(app);
     createUiContext(app);
     if (!initRenderer(app.renderer)) return startupFailure(app, "Shader compilation failed.");
-    // Up: an update's restart lets the copy that started it quit. The previous version
-    // stays until now, so a build that cannot get this far leaves the way back.
-    plat::confirmSuccessorStarted();
+    // An update's new version says that it is up from the main loop, once it has run.
     updater::deleteOldExe();
     initAudio();
     setMasterVolume(app.volume);

@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "app/automation.h"
@@ -13,6 +14,7 @@
 #include "imgui.h"
 #include "platform/base/clock.h"
 #include "platform/base/paths.h"
+#include "platform/system/exe.h"
 #include "platform/system/input.h"
 #include "platform/system/pacing.h"
 #include "platform/system/ui_backend.h"
@@ -55,7 +57,26 @@ struct LoopState {
     bool appliedFullscreen = false;
     bool haveTimer = false;
     std::vector<plat::Event> events;
+    // Frames shown so far, and the wall time of the first; whether the word is said.
+    int32_t framesShown = 0;
+    double firstFrameAt = 0;
+    bool saidUp = false;
 };
+
+// A new version an update started says that it is up only once it has shown its first
+// frames and run its main loop for a while with its sound started: one that dies there
+// still finds the current version at the program's name, and the copy that started it puts
+// it back. From its word on it is the program, and it takes the program's name itself.
+constexpr int32_t kFramesBeforeUp = 3;
+constexpr double kSecondsBeforeUp = 1.0;
+
+void sayUpOnceRunning(App& app, LoopState& loop) {
+    if (loop.saidUp || loop.framesShown < kFramesBeforeUp) return;
+    if (app.secondsSinceStart() - loop.firstFrameAt < kSecondsBeforeUp) return;
+    loop.saidUp = true;
+    plat::confirmSuccessorStarted();
+    updater::takeProgramNameAsync();
+}
 
 void drainEvents(App& app, LoopState& loop) {
     loop.events.clear();
@@ -114,6 +135,13 @@ void writePendingCapture(App& app) {
 void followUpdate(App& app) {
     settleProfileHandOver(app);
     if (updater::updateState() == updater::UpdateInstalled) app.quitRequested = true;
+    // This new version could not take the program's name: the player learns which version
+    // the next start runs.
+    std::string title, text;
+    if (updater::takeProgramNameNotice(title, text)) {
+        app.settingsNoticeTitle = title;
+        app.settingsNotice = text;
+    }
 }
 
 }  // namespace
@@ -132,6 +160,7 @@ void runMainLoop(App& app) {
         if (plat::isMinimized(app.hwnd)) {
             // An update started before the window was minimised still gets the profile.
             followUpdate(app);
+            sayUpOnceRunning(app, loop);
             plat::sleepMilliseconds(10);
             loop.prev = app.secondsSinceStart();
             continue;
@@ -148,6 +177,8 @@ void runMainLoop(App& app) {
         writePendingCapture(app);
         if (app.shareCapturePending) saveShareImage(app);  // after the UI: the card is on screen
         plat::swapWindow(app.hwnd);
+        if (loop.framesShown++ == 0) loop.firstFrameAt = app.secondsSinceStart();
+        sayUpOnceRunning(app, loop);
         followUpdate(app);
         runAutomationDrivers(app);
         waitForFrameCap(frameCapFor(app), frameStart, app.qpcFrequency, loop.haveTimer);

@@ -35,7 +35,8 @@ tarvion_suite(app LINKS tarvion_app tarvion_test_fakes)
 tarvion_unit(tarvion_test_fakes FOLDERS tests/fakes LINKS tarvion_catalog)
 # Helpers any test may include: temporary folders, whole-file reads and writes, environment
 # variables, time limits, the loopback HTTP server, a stand-in opener, FIFOs, file-size
-# limits, another writer of a file, the X lock, a test window. A helper is a header that uses only what the suites
+# limits, another writer of a file, the X lock, a test window, the profile's lock, a file
+# system whose reads wait for the test. A helper is a header that uses only what the suites
 # that include it link.
 tarvion_unit(tests_support FOLDERS tests/support LINKS tarvion_platform_system HEADERS tests os)
 # The Windows services as Windows programs, run under Wine by the cross build.
@@ -48,7 +49,7 @@ tarvion_unit(app_win32_tests FOLDERS tests/app/win32 LINKS tarvion_app HEADERS t
 tarvion_unit(png_fixture_writer FOLDERS tests/app/png_check LINKS tarvion_app)
 # Preloaded into the program: a driver on which the renderer's shaders cannot be built.
 tarvion_unit(no_gl_programs FOLDERS tests/app/no_gl_programs HEADERS os)
-tarvion_unit(updater_dummy_exe FOLDERS tests/updater/dummy LINKS tarvion_platform_system HEADERS os)
+tarvion_unit(updater_dummy_exe FOLDERS tests/updater/dummy LINKS tarvion_updater HEADERS os)
 # The updater's probe: a program that moves itself aside as an install does.
 tarvion_unit(updater_path_probe FOLDERS tests/updater/probe LINKS tarvion_updater)
 tarvion_unit(integration_fuzz FOLDERS tests/integration/fuzz LINKS tarvion_integration)

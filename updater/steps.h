@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/exe.h"
 #include "platform/system/net.h"
 #include "updater/updater.h"
 
@@ -60,9 +61,9 @@ struct InstallOutcome {
 
 // The whole install against the executable at exePath: download to exePath + ".new", verify,
 // flush it, and then either swap it in (exePath + ".old" keeps the current one) or, when
-// `launch`, start it from there and give it the program's name once it has said that it runs.
-// Installed only when all of it worked and the new version is up; else Failed with the
-// reason. A new version that does not start, or ends or stays silent before it says so,
+// `launch`, start it from there; once it has said that it runs, it takes the program's name
+// itself (takeProgramName). Installed only when all of it worked and the new version is up;
+// else Failed with the reason. A new version that does not start, or ends or stays silent before it says so,
 // never has the program's name. With a control, the exit can stop the download (nothing is
 // swapped then). `publish`, when given, gets the outcome before the exit can see the install
 // as over.
@@ -89,8 +90,9 @@ struct InstallFileOps {
     // Puts the running executable at the old file's name too (plat::keepExecutableAside).
     bool (*keepAside)(const std::string& exe, const std::string& aside);
     bool (*replaceFile)(const std::string& from, const std::string& to);
-    // Starts the new version; true once it has said that it is up. *stop calls the wait off.
-    bool (*launch)(const std::string& path, const std::atomic<bool>* stop);
+    // Starts the new version and waits for its word (plat::launchSuccessor). *stop calls the
+    // wait off; *stuck gets the id of a process that could not be ended.
+    plat::SuccessorStart (*launch)(const std::string& path, const std::atomic<bool>* stop, unsigned long* stuck);
 };
 InstallFileOps& installFileOps();
 
@@ -98,6 +100,22 @@ InstallFileOps& installFileOps();
 // asks the main thread for it and waits until it has let go (profileLetGo) or the exit stops
 // the install; true at once otherwise.
 bool waitForProfileHandOver(ExitControl* control);
+
+// The new version's part of an update, once it has said that it is up: it runs from the
+// download's name and moves that file onto the program's name, after the copy that started
+// it has ended (where that matters) and retried while another program holds the file. Where
+// it cannot, the title and text say which version the next start runs.
+struct ProgramNameOutcome {
+    bool taken = false;
+    std::string title, text;
+};
+ProgramNameOutcome takeProgramName(const std::string& runningFile, const std::string& exePath);
+// How long it waits for the starting copy to end, and then how long it retries the move.
+inline constexpr int kStarterEndWaitMs = 120000;
+inline constexpr int kProgramNameRetryMs = 30000;
+// The times takeProgramName uses; tests shorten them.
+int& starterEndWaitMs();
+int& programNameRetryMs();
 
 // Tests point the install and deleteOldExe at a copy instead of the running executable.
 void setExecutablePathForTesting(const std::string& path, bool launch);

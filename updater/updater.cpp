@@ -50,6 +50,8 @@ struct State {
     std::string startupExePath = plat::runningExecutablePath();
     std::string exePathForTesting;
     bool launchAfterInstall = true;
+    // What the player is told when this new version could not take the program's name.
+    std::string nameNoticeTitle, nameNotice;
     ExitControl exit;
     // The profile's hand-over to the new version (under handOverMutex).
     std::mutex handOverMutex;
@@ -73,16 +75,24 @@ void setUpdateFailed(const std::string& message) {
     s.installState.store(UpdateFailed);
 }
 
-// The program's own name. An update starts the new version from the download's name and
-// gives it the program's name once it is up: that run's name is the one without ".new".
+const char* const kNewSuffix = ".new";
+
+bool endsWithNew(const std::string& path) {
+    const size_t n = std::char_traits<char>::length(kNewSuffix);
+    return path.size() > n && path.compare(path.size() - n, n, kNewSuffix) == 0;
+}
+
+// True for the run of a new version an update started from the download's name.
+bool runsAsUpdatesNewBuild(const std::string& path) { return endsWithNew(path) && plat::takeSuccessorHandOver(); }
+
+// The program's own name. An update starts the new version from the download's name, and
+// that version takes the program's name itself once it is up: its name is the one without
+// ".new".
 std::string executablePath() {
     const State& s = state();
     if (!s.exePathForTesting.empty()) return s.exePathForTesting;
     const std::string& path = s.startupExePath;
-    const std::string suffix = ".new";
-    if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-        plat::takeSuccessorHandOver())
-        return path.substr(0, path.size() - suffix.size());
+    if (runsAsUpdatesNewBuild(path)) return path.substr(0, path.size() - std::char_traits<char>::length(kNewSuffix));
     return path;
 }
 
@@ -156,13 +166,30 @@ plat::DownloadOptions downloadOptions(uint64_t maxBytes, const ExitScope& scope)
     return options;
 }
 
+// A file's own name, without its folder.
+std::string fileNameOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The folder of a path ("" when it has none).
+std::string folderOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
 // The executable's own file name ("Tarvion.exe" on Windows, "tarvion" on Linux), so the
 // message names the file the player can find.
 std::string noPermissionMessage(const std::string& exePath) {
-    const size_t cut = exePath.find_last_of("/\\");
-    const std::string name = cut == std::string::npos ? exePath : exePath.substr(cut + 1);
-    return "Couldn't replace " + name +
+    return "Couldn't replace " + fileNameOf(exePath) +
            " (no permission in this folder?). Move Tarvion to your Desktop or Documents and try again.";
+}
+
+// The download's name is taken by a file that cannot be deleted or moved: moving the
+// folder, as the permission message advises, would not help.
+std::string heldDownloadMessage(const std::string& newFile) {
+    return "Couldn't delete " + fileNameOf(newFile) +
+           " (is another program using it?). Close that program or delete the file, and try again.";
 }
 
 enum class IntRead { None, Read, TooBig };
@@ -410,6 +437,43 @@ std::string strandedMessage(const std::string& what, const std::string& oldFile,
            "\". Rename it back to \"" + exePath + "\" to start Tarvion again.";
 }
 
+// Whether a new file can be made in the folder: one of its own name is made and deleted.
+bool folderTakesNewFiles(const std::string& folder) {
+    const std::string probe = plat::makeTempFile(folder, "tarvion-check-");
+    if (probe.empty()) return false;
+    plat::deleteFile(probe);
+    return true;
+}
+
+// Frees the download's name of an earlier attempt's file and makes it afresh, empty. One
+// that something still holds (a program running from it: a new build whose starter was
+// killed, this very copy when it runs from there; a crash dialog) can often still be moved:
+// it goes to the old file's name, which a later start clears. False when the name stays
+// taken.
+bool clearDownloadName(const std::string& newFile, const std::string& oldFile) {
+    if (plat::writeFreshFile(newFile, std::string())) return true;
+    plat::FileAttributes there;
+    if (!plat::fileAttributes(newFile, &there) || !there.isFile) return false;
+    plat::deleteFile(oldFile);
+    return plat::moveExecutable(newFile, oldFile) && plat::writeFreshFile(newFile, std::string());
+}
+
+// The card's text for a new version that did not come up.
+std::string failedStartMessage(plat::SuccessorStart start, const std::string& version, unsigned long stuck,
+                               bool stopped) {
+    if (stopped) return kMsgStopped;
+    switch (start) {
+        case plat::SuccessorStart::ProfileTaken:
+            return "Tarvion " + version +
+                   " was not started: another copy of Tarvion opened your profile meanwhile. Your current version "
+                   "stays; close the other copy and update again.";
+        case plat::SuccessorStart::Stuck:
+            return "Tarvion " + version + " would not start, so your current version was put back. Its process (id " +
+                   std::to_string(stuck) + ") did not end when told to and is still there.";
+        default: return "Tarvion " + version + " would not start, so your current version was put back.";
+    }
+}
+
 enum class Swap {
     Done,      // the new file has the executable's name, the current one is the old file
     NotAside,  // the current one could not be kept aside: nothing moved
@@ -456,15 +520,18 @@ InstallOutcome installSteps(const UpdateInfo& info, const std::string& exePath, 
         out.message = strandedMessage("Couldn't install the update", oldFile, exePath);
         return out;
     }
-    plat::deleteFile(newFile);
-    scope.watchFile(newFile);
     // A folder we cannot write to is a permission problem, not a network one: say so
-    // before downloading anything.
-    if (!plat::writeWholeFile(newFile, std::string())) {
-        plat::deleteFile(newFile);
+    // before downloading anything. Checked with a file of its own, so that a download's
+    // name that something still holds is told apart.
+    if (!folderTakesNewFiles(folderOf(exePath))) {
         out.message = noPermissionMessage(exePath);
         return out;
     }
+    if (!clearDownloadName(newFile, oldFile)) {
+        out.message = heldDownloadMessage(newFile);
+        return out;
+    }
+    scope.watchFile(newFile);
     if (!plat::downloadToFile(info.url, newFile, downloadOptions(kExecutableMaxBytes, scope))) {
         plat::deleteFile(newFile);
         out.message = scope.stopped() ? kMsgStopped : kMsgDownloadFailed;
@@ -513,19 +580,21 @@ InstallOutcome installSteps(const UpdateInfo& info, const std::string& exePath, 
     // The new version starts from the download's name, so until it has said that it is up
     // the program's name leads to the current version, whatever becomes of this copy in the
     // meantime (a kill, a crash, a power cut). One that does not start, or fails before it is
-    // up (a missing library, a crash, no window, no OpenGL 3.3, no shaders), never had the
-    // name: going back moves nothing, whatever still holds its file.
-    if (!ops.launch(newFile, scope.stopFlag())) {
-        deleteFailedBuild(newFile);
-        out.message = scope.stopped() ? kMsgStopped
-                                      : "Tarvion " + info.version + " would not start, so your current version was put back.";
+    // up (a missing library, a crash, no window, no OpenGL 3.3, no shaders, a crash in its
+    // first frames), never had the name: going back moves nothing, whatever still holds its
+    // file.
+    unsigned long stuck = 0;
+    const plat::SuccessorStart start = ops.launch(newFile, scope.stopFlag(), &stuck);
+    if (start != plat::SuccessorStart::Started) {
+        // A process that is still there runs from the file: it stays for a later start.
+        if (start != plat::SuccessorStart::Stuck) deleteFailedBuild(newFile);
+        out.message = failedStartMessage(start, info.version, stuck, scope.stopped());
         return out;
     }
-    // It is up and has the profile, and this copy ends: the running new file takes the
-    // program's name. Should that fail, the current version keeps (or gets back) the name
-    // and the next start runs it. The previous version goes once it has ended (Windows keeps
-    // a running image), at the latest at the next start.
-    if (swapIn(ops, exePath, newFile, oldFile) == Swap::Done) plat::deleteFile(oldFile);
+    // It is up and has the profile, and this copy ends. The new version takes the program's
+    // name itself (takeProgramName), also when this copy is killed first; where it cannot,
+    // it tells the player which version the next start runs. The program's name is never
+    // empty meanwhile.
     out.state = UpdateInstalled;
     out.message = installed;
     return out;
@@ -555,9 +624,9 @@ int& successorStartWaitMs() {
 
 namespace {
 
-// Starts the new version as this program's successor; true once it has said that it is up.
-bool startAndHearFrom(const std::string& path, const std::atomic<bool>* stop) {
-    return plat::launchSuccessor(path, successorStartWaitMs(), stop) == plat::SuccessorStart::Started;
+// Starts the new version as this program's successor and waits for its word.
+plat::SuccessorStart startAndHearFrom(const std::string& path, const std::atomic<bool>* stop, unsigned long* stuck) {
+    return plat::launchSuccessor(path, successorStartWaitMs(), stop, stuck);
 }
 
 }  // namespace
@@ -639,7 +708,79 @@ void stopAtExit() {
 std::string startupExecutablePath() { return state().startupExePath; }
 
 void deleteOldExeAt(const std::string& exePath) {
-    if (!exePath.empty()) plat::deleteFile(exePath + ".old");
+    if (exePath.empty()) return;
+    plat::deleteFile(exePath + ".old");
+    // A new build that failed and could not be deleted at once (a crash dialog held it), or
+    // that could not take the name, goes once nothing runs from it.
+    plat::deleteProgramFileNotRunning(exePath + kNewSuffix);
+}
+
+int& programNameRetryMs() {
+    static int retryMs = kProgramNameRetryMs;
+    return retryMs;
+}
+
+int& starterEndWaitMs() {
+    static int waitMs = kStarterEndWaitMs;
+    return waitMs;
+}
+
+ProgramNameOutcome takeProgramName(const std::string& runningFile, const std::string& exePath) {
+    ProgramNameOutcome out;
+    const InstallFileOps& ops = installFileOps();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begun = Clock::now();
+    // On Windows the name is the starting copy's image until that copy has ended; after
+    // that, a scanner or a sync client may still hold one of the files for a moment.
+    Clock::time_point deadline = begun + std::chrono::milliseconds(starterEndWaitMs());
+    bool starterEnded = false;
+    while (!(out.taken = ops.replaceFile(runningFile, exePath))) {
+        if (!starterEnded && plat::waitForStarterToEnd(0)) {
+            starterEnded = true;
+            deadline = Clock::now() + std::chrono::milliseconds(programNameRetryMs());
+        }
+        if (Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (out.taken) {
+        // Where the starting copy ran from the download's name itself, it moved its file there.
+        plat::deleteFile(exePath + ".old");
+        return out;
+    }
+    out.title = "The update is not finished";
+    out.text = "This version runs from \"" + runningFile + "\" for now: that file could not take the name \"" +
+               exePath + "\" (another program may be using it). The next start runs the previous version from \"" +
+               exePath + "\", which offers the update again.";
+    return out;
+}
+
+void takeProgramNameAsync() {
+    State& s = state();
+    const std::string running = s.startupExePath;
+    if (!runsAsUpdatesNewBuild(running)) return;
+    const std::string name = executablePath();
+    try {
+        std::thread([running, name] {
+            const ProgramNameOutcome out = takeProgramName(running, name);
+            if (out.taken) return;
+            State& st = state();
+            std::lock_guard<std::mutex> lock(st.updateMutex);
+            st.nameNoticeTitle = out.title;
+            st.nameNotice = out.text;
+        }).detach();
+    } catch (const std::exception&) {
+        // No thread: the name keeps the previous version, and the next start runs it.
+    }
+}
+
+bool takeProgramNameNotice(std::string& title, std::string& text) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.updateMutex);
+    if (s.nameNotice.empty()) return false;
+    title = s.nameNoticeTitle;
+    text = s.nameNotice;
+    s.nameNotice.clear();
+    return true;
 }
 
 void deleteOldExe() { deleteOldExeAt(executablePath()); }

@@ -47,8 +47,17 @@ void handOverProfileOnInstall(bool on = true);
 bool profileWanted();
 void profileLetGo();
 
-// Deletes the previous executable an earlier update left beside this one.
+// Deletes the previous executable an earlier update left beside this one, and a download
+// of a new build that nothing runs from.
 void deleteOldExe();
+
+// For the new version an update started, once it has said that it is up: it takes the
+// program's name on a thread of its own (it runs from the download's name until then). A
+// no-op in any other run.
+void takeProgramNameAsync();
+// When that failed for good: what the player must be told (which version the next start
+// runs). Each notice is handed out once; false while there is none.
+bool takeProgramNameNotice(std::string& title, std::string& text);
 
 // At the program's exit: a download of the check or the install is stopped and its partial
 // file deleted; a swap under way is let finish (both waited for a short while at most).

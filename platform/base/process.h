@@ -14,7 +14,8 @@ bool runningProcessNames(std::vector<std::string>& names);
 
 // Called first thing at start-up, before anything is written. On Linux a write past the
 // file-size limit (ulimit -f) then fails as a full disk does (EFBIG), where SIGXFSZ would end
-// the program mid-write with nothing said. Windows has no such signal: nothing to do there.
+// the program mid-write with nothing said; and SIGCHLD is as the system has it, whatever
+// the program that started this one ignored. Windows has no such signals: nothing to do there.
 void prepareProcess();
 
 // Sets or removes an environment variable of this process; true on success.

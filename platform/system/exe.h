@@ -33,19 +33,32 @@ bool keepExecutableAside(const std::string& exe, const std::string& aside);
 
 // How a successor came out of its start (launchSuccessor).
 enum class SuccessorStart {
-    Started,     // it is up and has said so
-    NotStarted,  // the system could not start it
-    Ended,       // it ended before it said anything (a missing library, a crash, an exit, no window)
-    Silent,      // it said nothing within the time and was ended
-    Stopped,     // the wait was called off (the program is quitting) and it was ended
+    Started,       // it is up and has said so
+    NotStarted,    // the system could not start it
+    Ended,         // it ended before it said anything (a missing library, a crash, an exit, no window)
+    Silent,        // it said nothing within the time and was ended
+    Stopped,       // the wait was called off (the program is quitting) and it was ended
+    ProfileTaken,  // it found the profile held by another copy started meanwhile, and ended
+    Stuck,         // it said nothing, and it did not end within a bound once it was killed (a
+                   // process stuck in the kernel, which no signal ends): it is still there
 };
+
+// The exit code of a successor that found the profile held by another copy (the starter's
+// card says so rather than that the new version would not start).
+inline constexpr int kSuccessorFoundProfileHeld = 3;
+
+// How long launchSuccessor waits for a successor it has ended to be gone.
+inline constexpr int kEndedSuccessorWaitMs = 5000;
 
 // Starts an executable as this program's successor, as launchExecutable does, and waits up
 // to waitMs for it to say that it is up (confirmSuccessorStarted in the new program), or until
 // *stop is set. One that has not said so by then is ended, and on Linux so is everything
-// that it started in its process group (also when it ended by itself). It is told through its
-// environment alone; nothing this process starts later is.
-SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::atomic<bool>* stop = nullptr);
+// that it started in its process group (also when it ended by itself). Until it has said so
+// it lives only as long as this program does. It is told through its environment alone;
+// nothing this process starts later is. Returns within waitMs and twice
+// kEndedSuccessorWaitMs whatever the successor does; for Stuck, *stuckId gets its process id.
+SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::atomic<bool>* stop = nullptr,
+                               unsigned long* stuckId = nullptr);
 
 // For the program itself, once at its start: reads the hand-over from this process's
 // environment and removes it, so that nothing this program starts inherits it. True when
@@ -54,14 +67,25 @@ SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::a
 // once is told here. Later calls give the first call's answer.
 bool takeSuccessorHandOver();
 
-// For a successor, once it can be used (its window is shown, OpenGL works, its renderer is
-// up): tells the program that started it, which then quits. A no-op otherwise.
+// For a successor, once it can be used (its window has shown frames, its sound is started,
+// its main loop has run a while): tells the program that started it, which then quits. A
+// no-op otherwise.
 void confirmSuccessorStarted();
+
+// For a successor that has said that it is up: waits up to waitMs for the program that
+// started it to have ended and let go of its file, so that this program's file can take
+// that one's name. True at once where a running program's file can be renamed over (Linux).
+bool waitForStarterToEnd(int waitMs);
 
 // For a successor that fails before it is up: lets go of the hand-over without a word, so
 // that nothing it shows or starts from then on keeps it. True when this run was a successor
 // that still owed its word (the program that started it then tells the player).
 bool giveUpSuccessorStart();
+
+// Deletes a program file that no running process runs from (a new build that failed and
+// was left by an install that could not delete it at once); false when one still does, or
+// it could not be deleted.
+bool deleteProgramFileNotRunning(const std::string& path);
 
 // How long a program's file may stay held after the program was ended: Windows keeps the
 // image until the process is gone, and a crash debugger may hold it a while longer. 0 where

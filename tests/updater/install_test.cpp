@@ -12,7 +12,9 @@
 #include "platform/system/exe.h"
 #include "platform/system/hash.h"
 #include "tests/support/forked_child.h"
+#include "tests/support/profile_lock.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/stalled_fuse.h"
 #include "tests/updater/helpers.h"
 #include "updater/steps.h"
 #include "updater/updater.h"
@@ -71,25 +73,66 @@ protected:
     std::string exe, oldBuild, payload, digest;
 };
 
+// The new build's mark, once it has left it (whole: it is written under another name first).
+std::string markOf(const std::string& exe) {
+    return test_files::waitForFile(exe + ".ran") ? test_files::read(exe + ".ran") : std::string();
+}
+
 TEST_F(InstallFixture, GoodHashSwapsAndStartsTheNewBuild) {
     const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
     EXPECT_EQ(out.state, updater::UpdateInstalled);
     EXPECT_EQ(out.message, "Updated to 2.2.0 - restarting...");
+    // Started as the successor, with nothing of the hand-over left in its environment; once
+    // it has said that it runs, it takes the program's name itself.
+    EXPECT_EQ(markOf(exe), "ran as successor\ntook the name\n");
     EXPECT_EQ(test_files::read(exe), payload);
-    // The previous version goes once the new one has the name (on Linux a running program
-    // needs no name).
     EXPECT_FALSE(fs::exists(exe + ".old"));
     EXPECT_FALSE(fs::exists(exe + ".new"));
     EXPECT_NE(fs::status(exe).permissions() & fs::perms::owner_exec, fs::perms::none);
-    // Started as the successor, with nothing of the hand-over left in its environment. It
-    // marks that after it has said that it runs.
-    ASSERT_TRUE(test_files::waitForFile(exe + ".ran"));
-    std::string mark;
-    for (int i = 0; i < 100 && mark.empty(); ++i) {
-        mark = test_files::read(exe + ".ran");
-        if (mark.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// After its word the new build takes the program's name itself: a file held for a moment
+// does not defeat it, and a name it cannot get for good is told truly, with the current
+// version still at the name. The installing copy's part ends with the word either way.
+TEST_F(InstallFixture, TheNewBuildTakesTheProgramsNameOnceItIsUp) {
+    const std::string keptText = "kept its download's name: This version runs from \"" + exe +
+                                 ".new\" for now: that file could not take the name \"" + exe +
+                                 "\" (another program may be using it). The next start runs the previous version "
+                                 "from \"" + exe + "\", which offers the update again.\n";
+    const struct {
+        const char* name;
+        const char* heldMs;  // how long the new file cannot be moved; -1: for good
+        bool folderAtOld;    // a folder where a second name of the program would go
+        bool taken;
+    } cases[] = {
+        {"nothing in the way", nullptr, false, true},
+        {"no second name can be made", nullptr, true, true},
+        {"held for a moment", "1500", false, true},
+        {"held for good", "-1", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(exe + ".ran");
+        fs::remove_all(exe + ".old");
+        test_files::write(exe, oldBuild);
+        if (c.folderAtOld) fs::create_directory(exe + ".old");
+        ScopedEnv held("TARVION_DUMMY_NAME_HELD_MS", c.heldMs);
+        ScopedEnv retry("TARVION_DUMMY_NAME_RETRY_MS", "4000");
+        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
+        EXPECT_EQ(out.state, updater::UpdateInstalled);
+        EXPECT_EQ(out.message, "Updated to 2.2.0 - restarting...");
+        const std::string mark = markOf(exe);
+        if (c.taken) {
+            EXPECT_EQ(mark, "ran as successor\ntook the name\n");
+            EXPECT_EQ(test_files::read(exe), payload);
+            EXPECT_FALSE(fs::exists(exe + ".new"));
+        } else {
+            EXPECT_EQ(mark, "ran as successor\n" + keptText);
+            EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the name lost the version the next start runs";
+            EXPECT_EQ(test_files::read(exe + ".new"), payload);
+        }
+        EXPECT_EQ(fs::is_directory(exe + ".old"), c.folderAtOld);
     }
-    EXPECT_EQ(mark, "ran as successor\n");
 }
 
 TEST_F(InstallFixture, UpperCaseHashMatches) {
@@ -233,12 +276,15 @@ TEST_F(InstallFixture, ReadOnlyFolderEndsInFailureWithNothingChanged) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(InstallFixture, NewFileThatCannotBeWrittenIsAPermissionProblem) {
-    // A folder in the new file's place cannot be deleted or written over.
+TEST_F(InstallFixture, ADownloadNameThatCannotBeFreedIsNamed) {
+    // A folder in the new file's place cannot be deleted, written over or moved aside; the
+    // folder itself takes new files, so moving Tarvion elsewhere is no advice.
     fs::create_directory(exe + ".new");
     const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, false);
     EXPECT_EQ(out.state, updater::UpdateFailed);
-    EXPECT_EQ(out.message, kNoPermission);
+    EXPECT_EQ(out.message,
+              "Couldn't delete Tarvion.new (is another program using it?). Close that program or delete the file, "
+              "and try again.");
     EXPECT_EQ(test_files::read(exe), oldBuild);
     EXPECT_FALSE(fs::exists(exe + ".old"));
     EXPECT_TRUE(server.requests().empty()) << "nothing should be downloaded that cannot be kept";
@@ -423,7 +469,10 @@ TEST_F(InstallFixture, AQuitDuringTheWaitEndsTheNewBuildAndKeepsTheCurrentOne) {
 // nothing (a player ends a program that seems stuck; a crash; a power cut): the program's
 // name still leads to the current version, and the next start runs it.
 TEST_F(InstallFixture, AKillOfTheInstallingCopyDuringTheWaitLeavesTheCurrentVersionAtItsName) {
+    const std::string profile = dir.file("profile");
+    fs::create_directories(profile);
     ScopedEnv silent("TARVION_DUMMY_SILENT", "1");
+    ScopedEnv holds("TARVION_DUMMY_LOCK", profile);
     forked_test::Child install([&](forked_test::Child&) {
         updater::installUpdate(info(digest), exe, true);
         return 0;
@@ -432,32 +481,87 @@ TEST_F(InstallFixture, AKillOfTheInstallingCopyDuringTheWaitLeavesTheCurrentVers
     const bool waiting = waitUntilRunningFrom(exe + ".new");
     kill(install.pid(), SIGKILL);
     EXPECT_EQ(install.wait(), 128 + SIGKILL);
-    for (pid_t left : runningFrom(exe + ".new")) kill(left, SIGKILL);
-    for (pid_t left : runningFrom(exe)) kill(left, SIGKILL);
     EXPECT_TRUE(waiting) << "the new build was not started from its download";
     EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the build that never said it runs has the program's name";
-}
-
-// Whether another process could take the folder's lock now (flock(1) of util-linux).
-bool lockIsFree(const std::string& folder) {
-    return std::system(("flock -n -E 7 '" + folder + "/tarvion.lock' true").c_str()) == 0;
+    // Until it has said that it is up, a new build lives only as long as its starter, and
+    // with it goes its hold on the profile.
+    for (int i = 0; i < 1500 && (runsFrom(exe + ".new") || !profileLockIsFree(profile)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::vector<pid_t> left = runningFrom(exe + ".new");
+    for (pid_t pid : left) kill(pid, SIGKILL);
+    EXPECT_TRUE(left.empty()) << "the new build outlived the copy that started it";
+    EXPECT_TRUE(profileLockIsFree(profile)) << "the profile stays held";
 }
 
 // A new build that takes the profile's lock and forks a child that keeps it (as a message
 // box does on X11), and then says nothing: ending it ends the child too, so the profile is
-// free for the current version to take back.
+// free for the current version to take back as the install returns. Several rounds: a
+// missing wait for the child's end shows only now and then.
 TEST_F(InstallFixture, WhatASilentNewBuildForkedEndsWithIt) {
     const int savedWait = updater::successorStartWaitMs();
-    updater::successorStartWaitMs() = 3000;
+    updater::successorStartWaitMs() = 1500;
     const std::string profile = dir.file("profile");
     fs::create_directories(profile);
     ScopedEnv forks("TARVION_DUMMY_FORK_LOCK", profile);
-    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
+    for (int round = 1; round <= 5; ++round) {
+        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
+        const bool free = profileLockIsFree(profile);
+        EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
+        EXPECT_TRUE(free) << "round " << round << ": something the new build started still holds the profile";
+    }
     updater::successorStartWaitMs() = savedWait;
-    EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
-    EXPECT_TRUE(lockIsFree(profile)) << "something the new build started still holds the profile";
-    for (pid_t left : runningFrom(exe + ".new")) kill(left, SIGKILL);
-    for (pid_t left : runningFrom(exe)) kill(left, SIGKILL);
+}
+
+// A new build that waits in the kernel (here a read the test answers only later) cannot be
+// ended: the install comes back within its bounds all the same, names the process on the
+// card, and the current version keeps the program's name.
+struct StuckRead {
+    static inline const std::atomic<bool>* readArrived = nullptr;
+    // The start's wait ends once the read has reached the file system, as a silent build's
+    // wait runs out.
+    static plat::SuccessorStart launch(const std::string& path, const std::atomic<bool>*, unsigned long* stuck) {
+        return plat::launchSuccessor(path, 120000, readArrived, stuck);
+    }
+};
+
+TEST_F(InstallFixture, ANewBuildStuckInTheKernelHoldsTheInstallOnlyWithinItsBounds) {
+    StalledFileSystem stalled;
+    if (!stalled.start()) GTEST_SKIP() << "no file system of our own here: " << stalled.why();
+    const updater::InstallFileOps saved = updater::installFileOps();
+    StuckRead::readArrived = &stalled.readArrived();
+    updater::installFileOps().launch = &StuckRead::launch;
+    ScopedEnv reads("TARVION_DUMMY_READ", stalled.file());
+    std::atomic<bool> returned{false};
+    updater::InstallOutcome out;
+    std::chrono::steady_clock::time_point readAt{}, returnedAt{};
+    std::thread install([&] {
+        out = updater::installUpdate(info(digest), exe, true);
+        returnedAt = std::chrono::steady_clock::now();
+        returned = true;
+    });
+    // The read is held for two minutes, far past the install's bounds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!stalled.readArrived() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    readAt = std::chrono::steady_clock::now();
+    while (!returned && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::vector<pid_t> stuck = runningFrom(exe + ".new");
+    stalled.answer();
+    install.join();
+    updater::installFileOps() = saved;
+    ASSERT_TRUE(stalled.readArrived()) << "the new build never read the file";
+    // Its bound after the kill, and a wide margin for a busy machine.
+    EXPECT_LT(returnedAt - readAt, std::chrono::milliseconds(plat::kEndedSuccessorWaitMs) + std::chrono::seconds(30))
+        << "the install waited for the stuck build";
+    EXPECT_EQ(out.state, updater::UpdateFailed);
+    ASSERT_EQ(stuck.size(), 1u) << "the stuck build should still run as the install returns";
+    EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back. Its process (id " +
+                               std::to_string(stuck[0]) + ") did not end when told to and is still there.");
+    EXPECT_TRUE(test_files::read(exe) == oldBuild);
+    // Answered, it ends at last, and nothing of it stays.
+    for (int i = 0; i < 500 && runsFrom(exe + ".new"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(runsFrom(exe + ".new"));
 }
 
 // The program lets go of its profile before anything is swapped or started (the new build
@@ -483,6 +587,7 @@ TEST_F(InstallFixture, TheProfileIsLetGoOfBeforeTheNewBuildStarts) {
     EXPECT_FALSE(seen.aside);
     EXPECT_FALSE(seen.started);
     EXPECT_FALSE(updater::profileWanted());
+    EXPECT_EQ(markOf(exe), "ran as successor\ntook the name\n");
 
     // Never let go of: the exit stops the install there.
     fs::remove(exe);
@@ -599,8 +704,8 @@ TEST_F(InstallFixture, TheDownloadIsOnTheDiskBeforeItTakesTheName) {
 // it holds even where no file can be moved any more (a crash dialog that keeps the failed
 // build's image, a folder that has turned read-only).
 TEST_F(InstallMoves, ABuildThatWillNotStartNeedsNoMoveToGoBack) {
-    updater::installFileOps().launch = [](const std::string& path, const std::atomic<bool>*) {
-        return path.empty();
+    updater::installFileOps().launch = [](const std::string&, const std::atomic<bool>*, unsigned long*) {
+        return plat::SuccessorStart::Ended;
     };
     FailingMoves::failFrom = 1;
     FailingMoves::failTo = 1000;
@@ -750,16 +855,31 @@ TEST(DeleteOldExe, WorksOnTheNameTheProgramStartedUnder) {
     EXPECT_TRUE(fs::exists(dir.at("Tarvion.moved.old")));
 }
 
-TEST(DeleteOldExe, RemovesOnlyTheOldCompanion) {
+// The old companion goes, and so does a new build's file that nothing runs from (a failed
+// build that something held when its install tried to delete it); one a program runs from
+// stays.
+TEST(DeleteOldExe, RemovesTheCompanionsNothingRunsFrom) {
     TempFolder dir;
     const std::string exe = dir.file("Tarvion");
     test_files::write(exe, "exe");
-    test_files::write(exe + ".new", "new");
+    fs::copy_file(UPDATER_DUMMY_EXE, exe + ".new");
     test_files::write(exe + ".old", "old");
+    {
+        ScopedEnv silent("TARVION_DUMMY_SILENT", "1");
+        ASSERT_TRUE(plat::launchExecutable(exe + ".new"));
+    }
+    ASSERT_TRUE(waitUntilRunningFrom(exe + ".new"));
     updater::deleteOldExeAt(exe);
     EXPECT_FALSE(fs::exists(exe + ".old"));
     EXPECT_TRUE(fs::exists(exe));
-    EXPECT_TRUE(fs::exists(exe + ".new"));
+    EXPECT_TRUE(fs::exists(exe + ".new")) << "the file a program runs from was deleted";
+    for (pid_t left : runningFrom(exe + ".new")) {
+        kill(left, SIGKILL);
+        while (runsFrom(exe + ".new")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    updater::deleteOldExeAt(exe);
+    EXPECT_FALSE(fs::exists(exe + ".new"));
+    EXPECT_TRUE(fs::exists(exe));
     updater::deleteOldExeAt(exe);  // nothing left to delete: no harm
     updater::deleteOldExeAt("");
     EXPECT_TRUE(fs::exists(exe));

@@ -33,7 +33,12 @@ std::string argv0FileName(const std::string& pid) {
 
 }  // namespace
 
-void prepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
+void prepareProcess() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Whatever started us may have ignored SIGCHLD, which we would inherit: the children we
+    // start would then be reaped unseen, and a wait for them could not tell how they ended.
+    std::signal(SIGCHLD, SIG_DFL);
+}
 
 bool runningProcessNames(std::vector<std::string>& names) {
     names.clear();

@@ -5,11 +5,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/atomic_file.h"
@@ -65,23 +70,63 @@ constexpr int kHandOverFd = 3;
 // The socket a successor still owes its word on; -1 when none.
 int pendingWord = -1;
 
-// Starts `path` with no arguments and `env`, keeping only stdin/out/err (and `keepFd` as
-// kHandOverFd when it is not -1): our sockets, locks and files stay ours. With ownGroup it
-// leads a process group of its own.
-bool spawn(const std::string& path, char* const* env, int keepFd, pid_t* pid, bool ownGroup = false) {
+// Starts `path` with no arguments and this process's environment, keeping only stdin, out
+// and err: our sockets, locks and files stay ours.
+bool spawn(const std::string& path) {
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
-    bool ok = true;
-    if (keepFd >= 0) ok = posix_spawn_file_actions_adddup2(&actions, keepFd, kHandOverFd) == 0;
-    if (ok) ok = posix_spawn_file_actions_addclosefrom_np(&actions, keepFd >= 0 ? kHandOverFd + 1 : 3) == 0;
+    bool ok = posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
     std::string arg0 = path;
     char* argv[] = {arg0.data(), nullptr};
     pid_t child = 0;
-    const SpawnDefaults defaults(ownGroup);
-    if (ok) ok = posix_spawn(&child, path.c_str(), &actions, defaults.get(), argv, env) == 0;
+    const SpawnDefaults defaults;
+    if (ok) ok = posix_spawn(&child, path.c_str(), &actions, defaults.get(), argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (ok && pid) *pid = child;
     return ok;
+}
+
+// The program's own name for a file started from its download's name ("tarvion.new"): what
+// `ps` lists and what a dock groups windows by.
+std::string programNameFor(const std::string& path) {
+    const std::string suffix = ".new";
+    if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return path.substr(0, path.size() - suffix.size());
+    return path;
+}
+
+// Starts a successor: in a process group of its own, so that what it forks before it is up
+// (a message box does) ends with it; killed by the system when the thread that started it
+// ends before it has said that it is up (it clears that itself once it has); not stopped by
+// a terminal with `stty tostop` when it writes there from outside the terminal's foreground
+// group; with `handOverEnd` as descriptor kHandOverFd and nothing else of ours. Everything
+// the child needs is made before the fork: after it, only calls that are safe there.
+pid_t spawnSuccessor(const std::string& path, const std::string& arg0, char* const* env, int handOverEnd) {
+    std::string name = arg0;
+    char* argv[] = {name.data(), nullptr};
+    const pid_t starter = getpid();
+    rlimit files{};
+    const int lastFd = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                           ? static_cast<int>(std::min<rlim_t>(files.rlim_cur, 65536))
+                           : 65536;
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // The child.
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != starter) _exit(127);
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    for (int signal : {SIGXFSZ, SIGCHLD, SIGPIPE}) sigaction(signal, &action, nullptr);
+    action.sa_handler = SIG_IGN;
+    sigaction(SIGTTOU, &action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (dup2(handOverEnd, kHandOverFd) < 0) _exit(127);
+    if (syscall(SYS_close_range, kHandOverFd + 1, ~0u, 0) != 0)
+        for (int fd = kHandOverFd + 1; fd < lastFd; ++fd) close(fd);
+    execve(path.c_str(), argv, env);
+    _exit(127);
 }
 
 int64_t msSince(std::chrono::steady_clock::time_point start) {
@@ -113,7 +158,7 @@ bool groupHasLiveMember(pid_t group) {
 
 }  // namespace
 
-bool launchExecutable(const std::string& path) { return spawn(path, environ, -1, nullptr); }
+bool launchExecutable(const std::string& path) { return spawn(path); }
 
 bool keepExecutableAside(const std::string& exe, const std::string& aside) {
     if (link(exe.c_str(), aside.c_str()) != 0) {
@@ -127,7 +172,8 @@ bool keepExecutableAside(const std::string& exe, const std::string& aside) {
     return true;
 }
 
-SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::atomic<bool>* stop) {
+SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::atomic<bool>* stop,
+                               unsigned long* stuckId) {
     // A socket, not a pipe: a send to a launcher that has gone fails instead of raising
     // SIGPIPE in the new program.
     int pair[2];
@@ -150,17 +196,21 @@ SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::a
     for (std::string& v : owned) env.push_back(v.data());
     env.push_back(nullptr);
 
-    // In a group of its own: what it forks before it is up (a message box does) ends with it.
-    pid_t pid = 0;
-    const bool started = spawn(path, env.data(), writeEnd, &pid, true);
+    const pid_t pid = spawnSuccessor(path, programNameFor(path), env.data(), writeEnd);
     close(writeEnd);
-    if (!started) {
+    if (pid < 0) {
         close(readEnd);
         return SuccessorStart::NotStarted;
     }
     const auto start = std::chrono::steady_clock::now();
     SuccessorStart outcome = SuccessorStart::Silent;
     bool socketOpen = true;
+    siginfo_t ended{};
+    // Ended, but not reaped yet: its process group stays to be ended below.
+    const auto hasEnded = [&] {
+        ended = siginfo_t{};
+        return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid;
+    };
     while (msSince(start) < waitMs) {
         if (stop && stop->load()) break;
         if (socketOpen) {
@@ -178,10 +228,10 @@ SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::a
         } else {
             usleep(20000);
         }
-        // Ended, but not reaped yet: its process group stays to be ended below.
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
-            outcome = SuccessorStart::Ended;
+        if (hasEnded()) {
+            outcome = ended.si_code == CLD_EXITED && ended.si_status == kSuccessorFoundProfileHeld
+                          ? SuccessorStart::ProfileTaken
+                          : SuccessorStart::Ended;
             break;
         }
     }
@@ -192,14 +242,30 @@ SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::a
         // and what it started (a message box in a forked child) may hold its lock on the
         // profile and its end of the socket: the whole group goes.
         kill(-pid, SIGKILL);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        // One stuck in the kernel (a driver, a disk or network file system that does not
+        // answer) ends only once the kernel lets it: the install does not wait for that.
+        const auto killed = std::chrono::steady_clock::now();
+        bool gone = false;
+        while (!(gone = hasEnded()) && msSince(killed) < kEndedSuccessorWaitMs) usleep(20000);
+        if (gone) {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            // The others are not our children, so nothing waits for them: they let go of
+            // the lock only once they have ended, and the caller takes it back as this
+            // returns.
+            const auto reaped = std::chrono::steady_clock::now();
+            while (msSince(reaped) < kEndedSuccessorWaitMs && groupHasLiveMember(pid)) usleep(20000);
+        } else {
+            outcome = SuccessorStart::Stuck;
+            if (stuckId) *stuckId = static_cast<unsigned long>(pid);
+            // Reaped whenever the kernel lets it end.
+            std::thread([pid] {
+                int status = 0;
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
         }
-        // The others are not our children, so nothing waits for them: they let go of the
-        // lock only once they have ended, and the caller takes it back as this returns. A
-        // bound for one stuck in the kernel, which no signal ends.
-        const auto ended = std::chrono::steady_clock::now();
-        while (msSince(ended) < 5000 && groupHasLiveMember(pid)) usleep(20000);
     }
     return outcome;
 }
@@ -281,8 +347,27 @@ int endedProgramFileWaitMs() { return 0; }
 void confirmSuccessorStarted() {
     takeSuccessorHandOver();
     if (pendingWord < 0) return;
+    // From its word on this is the program: it outlives the copy that started it.
+    prctl(PR_SET_PDEATHSIG, 0);
     sendWord(pendingWord);
     pendingWord = -1;
+}
+
+bool waitForStarterToEnd(int) { return true; }
+
+bool deleteProgramFileNotRunning(const std::string& path) {
+    struct stat file{};
+    if (stat(path.c_str(), &file) != 0) return false;
+    std::error_code error;
+    std::filesystem::directory_iterator it("/proc", error), end;
+    for (; !error && it != end; it.increment(error)) {
+        struct stat image{};
+        // A process's image is the same file, whatever name it has now.
+        if (stat((it->path() / "exe").c_str(), &image) == 0 && image.st_dev == file.st_dev &&
+            image.st_ino == file.st_ino)
+            return false;
+    }
+    return deleteFile(path);
 }
 
 bool giveUpSuccessorStart() {

@@ -1,7 +1,6 @@
 #pragma once
 // Start-up attributes for the programs this one starts: the signals it ignores for itself
-// (SIGXFSZ, see prepareProcess) are theirs to handle as usual again. With ownGroup, the
-// program leads a process group of its own, so that it can be ended with all it started.
+// (SIGXFSZ, see prepareProcess) are theirs to handle as usual again.
 #include <signal.h>
 #include <spawn.h>
 
@@ -9,16 +8,14 @@ namespace plat {
 
 class SpawnDefaults {
 public:
-    explicit SpawnDefaults(bool ownGroup = false) {
+    SpawnDefaults() {
         ready_ = posix_spawnattr_init(&attr_) == 0;
         if (!ready_) return;
         sigset_t defaults;
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGXFSZ);
         posix_spawnattr_setsigdefault(&attr_, &defaults);
-        short flags = POSIX_SPAWN_SETSIGDEF;
-        if (ownGroup && posix_spawnattr_setpgroup(&attr_, 0) == 0) flags |= POSIX_SPAWN_SETPGROUP;
-        posix_spawnattr_setflags(&attr_, flags);
+        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF);
     }
     ~SpawnDefaults() {
         if (ready_) posix_spawnattr_destroy(&attr_);

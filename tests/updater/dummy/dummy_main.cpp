@@ -1,17 +1,25 @@
 // Stands in for a new build of the program: started by the install, it takes the hand-over
-// and says that it is up as the program does (unless told to die or keep quiet first),
-// leaves a mark beside itself and ends, after TARVION_DUMMY_HOLD_MS milliseconds when that
-// is set (a program that is still running while its file is moved).
+// first, as the program does, and says that it is up (unless told to die or keep quiet
+// first); then, as the program does once it is up, it takes the program's name from its
+// download's name, leaves a mark beside the program's name and ends, after
+// TARVION_DUMMY_HOLD_MS milliseconds when that is set (a program that is still running while
+// its file is moved).
 //   TARVION_DUMMY_EXIT=N    ends with exit code N before it says anything
 //   TARVION_DUMMY_CRASH=1   crashes before it says anything
 //   TARVION_DUMMY_SILENT=1  never says anything, and waits to be ended
-//   TARVION_DUMMY_FAIL_UP=1 takes the hand-over, then ends with exit code 1 before it is up
-//                           (as a build whose window or renderer fails)
-//   TARVION_DUMMY_FORK_LOCK=FOLDER  takes the hand-over and the profile folder's lock, forks a
-//                           child that keeps both (as a message box on X11 does), and then
-//                           says nothing (POSIX only)
-// An update starts a new build from its download's name ("<program>.new"): the mark goes
-// beside the program's name all the same.
+//   TARVION_DUMMY_FAIL_UP=1 ends with exit code 1 before it is up (as a build whose window or
+//                           renderer fails)
+//   TARVION_DUMMY_READ=FILE reads FILE before it says anything (a file system that does not
+//                           answer keeps it in the kernel)
+//   TARVION_DUMMY_LOCK=FOLDER takes the profile folder's lock before what follows
+//   TARVION_DUMMY_FORK_LOCK=FOLDER  takes the profile folder's lock, forks a child that keeps
+//                           it (as a message box on X11 does), and then says nothing (POSIX)
+//   TARVION_DUMMY_NAME_HELD_MS=N  its file cannot be moved for the first N milliseconds
+//                           after it is up (-1: never), as when another program holds it
+//   TARVION_DUMMY_NAME_RETRY_MS=N how long it waits for its starter to end, and then retries
+//                           the move onto the program's name
+// The mark says how the start went and whether the program's name was taken, with the text
+// the program would show when it was not.
 // Built once more linked against a library of its own (TARVION_DUMMY_NEEDS_LIBRARY), which a
 // test then removes: a build the system starts but whose loader gives up at once.
 #include <chrono>
@@ -22,9 +30,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/files.h"
 #include "platform/base/paths.h"
 #include "platform/system/exe.h"
 #include "platform/system/instance.h"
+#include "updater/steps.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -36,13 +46,29 @@
 
 namespace {
 
+// As a scanner or a sync client holds a file: the move fails until the time is over.
+std::chrono::steady_clock::time_point heldUntil;
+bool heldForGood = false;
+bool moveUnlessHeld(const std::string& from, const std::string& to) {
+    if (heldForGood || std::chrono::steady_clock::now() < heldUntil) return false;
+    return plat::moveExecutable(from, to);
+}
+
 int leaveMark(std::filesystem::path self) {
+    const bool successor = plat::takeSuccessorHandOver();
     if (self.extension() == ".new") self.replace_extension();
 #ifdef TARVION_DUMMY_NEEDS_LIBRARY
     if (dummyLibraryAnswer() != 42) return 2;
 #endif
     if (const char* code = std::getenv("TARVION_DUMMY_EXIT")) return std::atoi(code);
     if (std::getenv("TARVION_DUMMY_CRASH")) std::raise(SIGSEGV);
+    if (const char* file = std::getenv("TARVION_DUMMY_READ")) {
+        std::string bytes;
+        plat::readFileCapped(file, 16, bytes);
+    }
+    if (const char* folder = std::getenv("TARVION_DUMMY_LOCK")) {
+        if (plat::claimProfileFolder(folder) != plat::FolderClaim::Claimed) return 3;
+    }
 #ifndef _WIN32
     if (const char* folder = std::getenv("TARVION_DUMMY_FORK_LOCK")) {
         if (plat::claimProfileFolder(folder) != plat::FolderClaim::Claimed) return 3;
@@ -58,16 +84,34 @@ int leaveMark(std::filesystem::path self) {
         std::this_thread::sleep_for(std::chrono::minutes(5));
         return 0;
     }
-    // The mark says how the start went: told as a successor, and nothing of the hand-over
-    // left for what this program would start.
-    const bool successor = plat::takeSuccessorHandOver();
     if (std::getenv("TARVION_DUMMY_FAIL_UP")) return 1;
     plat::confirmSuccessorStarted();
     std::string mark = successor ? "ran as successor\n" : "ran\n";
     bool left = false;
     plat::getEnv("TARVION_PROFILE_HANDOVER", &left);
     if (left) mark += "hand-over left\n";
-    std::ofstream(self.concat(".ran"), std::ios::binary) << mark;
+    // The program's part once it is up: from the download's name onto the program's.
+    const std::string running = plat::runningExecutablePath();
+    if (successor && running.size() > 4 && running.compare(running.size() - 4, 4, ".new") == 0) {
+        if (const char* held = std::getenv("TARVION_DUMMY_NAME_HELD_MS")) {
+            heldForGood = std::atoi(held) < 0;
+            heldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(held));
+            updater::installFileOps().replaceFile = &moveUnlessHeld;
+        }
+        if (const char* retry = std::getenv("TARVION_DUMMY_NAME_RETRY_MS")) {
+            updater::programNameRetryMs() = std::atoi(retry);
+            updater::starterEndWaitMs() = std::atoi(retry);
+        }
+        const updater::ProgramNameOutcome named =
+            updater::takeProgramName(running, running.substr(0, running.size() - 4));
+        mark += named.taken ? "took the name\n" : "kept its download's name: " + named.text + "\n";
+    }
+    // Written whole under another name first: a test that sees the mark sees all of it.
+    const std::filesystem::path markFile = std::filesystem::path(self).concat(".ran");
+    const std::filesystem::path part = std::filesystem::path(self).concat(".ran.part");
+    std::ofstream(part, std::ios::binary) << mark;
+    std::error_code error;
+    std::filesystem::rename(part, markFile, error);
     if (const char* hold = std::getenv("TARVION_DUMMY_HOLD_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(hold)));
     return 0;
