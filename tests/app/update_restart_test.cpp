@@ -108,22 +108,47 @@ bool lockIsFree(const std::string& folder) {
     return std::system(("flock -n -E 7 '" + folder + "/tarvion.lock' true").c_str()) == 0;
 }
 
-// The main loop's part, frame by frame, until the install has ended; `whileLent` runs once
-// in the first frame that finds the profile lent.
-void framesUntilTheInstallEnds(App& app, const std::function<void()>& whileLent) {
+// The main loop's part, frame by frame, until the install has ended or `limit` is over;
+// `whileLent` runs once in the first frame that finds the profile lent. Whether it ended.
+bool framesUntilTheInstallEnds(App& app, const std::function<void()>& whileLent,
+                               std::chrono::seconds limit = std::chrono::seconds(120)) {
     bool seenLent = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < deadline) {
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
         settleProfileHandOver(app);
         if (app.profileLent && !seenLent) {
             seenLent = true;
             whileLent();
         }
         const int state = updater::updateState();
-        if (state == updater::UpdateInstalled || (state == updater::UpdateFailed && !app.profileLent)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ended = state == updater::UpdateInstalled || (state == updater::UpdateFailed && !app.profileLent);
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(seenLent) << "the profile was never lent";
+    return ended;
+}
+
+// The install's wait for the new build's word, set for one test.
+class StartWait {
+public:
+    explicit StartWait(int ms) : old_(updater::successorStartWaitMs()) { updater::successorStartWaitMs() = ms; }
+    ~StartWait() { updater::successorStartWaitMs() = old_; }
+    StartWait(const StartWait&) = delete;
+    StartWait& operator=(const StartWait&) = delete;
+
+private:
+    int old_;
+};
+// Far longer than any start takes, so that an install that waits it out is told from one that
+// ended because the new build had: those are waited for up to a fifth of it.
+constexpr int kLongStartWaitMs = 600000;
+constexpr std::chrono::seconds kWellInsideTheStartWait(120);
+
+// Kills the new build still running from `file` (not reaped: the install's own wait does
+// that), so that an install held up by it ends and the test can go on.
+void endBuildRunningFrom(const fs::path& file) {
+    for (int pid : runningFrom(file)) std::system(("kill -KILL " + std::to_string(pid)).c_str());
 }
 
 TEST_F(UpdateRestart, TheProfileIsLentWhileTheNewBuildStarts) {
@@ -201,11 +226,22 @@ TEST_F(UpdateRestart, TheProgramWithoutOpenGl33IsPutBackAndTheProfileComesBack) 
     updater::setExecutablePathForTesting(exe_.string(), true);
     updater::setPolledStateForTesting(true, info_);
 
+    // A build that kept the hand-over or the profile (as one showing a message box does)
+    // would only be ended at the end of the wait.
+    const StartWait longWait(kLongStartWaitMs);
     updater::installAsync();
-    framesUntilTheInstallEnds(app, [&] {
-        app.showFps = true;
-        app.saveSettings();
-    });
+    const bool ended = framesUntilTheInstallEnds(
+        app,
+        [&] {
+            app.showFps = true;
+            app.saveSettings();
+        },
+        kWellInsideTheStartWait);
+    EXPECT_TRUE(ended) << "the failed build kept the hand-over or the profile";
+    if (!ended) {
+        endBuildRunningFrom(exe_.string() + ".new");
+        framesUntilTheInstallEnds(app, [] {});
+    }
     EXPECT_EQ(updater::updateState(), updater::UpdateFailed);
     EXPECT_EQ(updater::updateMessage(), "Tarvion 9.0.0 would not start, so your current version was put back.");
     EXPECT_TRUE(test_files::read(exe_) == oldBuild_);
