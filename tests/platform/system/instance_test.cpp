@@ -22,8 +22,10 @@
 
 #include "platform/system/exe.h"
 #include "platform/system/instance.h"
+#include "platform/system/shell_open.h"
 #include "tests/support/fifo_watchdog.h"
 #include "tests/support/files.h"
+#include "tests/support/stand_in_opener.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_window.h"
 
@@ -105,15 +107,53 @@ TEST(ProfileFolderClaim, OneHolderAtATime) {
     EXPECT_EQ(plat::claimProfileFolder((folder / "missing").string()), plat::FolderClaim::Unavailable);
 }
 
+// The child's side of TheHolderLeavesNoHandOverToWhatItStarts: a copy started as a successor
+// claims the folder, opens a page (the opener gets its environment) and says that it is up.
+// Its exit code is the claim's; kNotASuccessor when the hand-over was refused.
+constexpr int kNotASuccessor = 98;
+TEST(ProfileFolderClaim, OfASuccessorThatOpensAPage) {
+    const char* folder = std::getenv("TARVION_SUCCESSOR_FOLDER");
+    if (!folder) GTEST_SKIP() << "runs as the child of TheHolderLeavesNoHandOverToWhatItStarts";
+    std::fflush(stdout);
+    const int claim = static_cast<int>(plat::claimProfileFolder(folder));
+    if (!plat::takeSuccessorHandOver()) _exit(kNotASuccessor);
+    plat::openExternal("https://pay.example/");
+    plat::confirmSuccessorStarted();
+    _exit(claim);
+}
+
 // The holder hands nothing on to the programs it starts (a browser, a file manager and what
-// they start): a Tarvion started from one of them is a second start, not its successor.
+// they start): a Tarvion started from one of them is a second start, not its successor. The
+// holder here was itself started by an update, with the hand-over its starter sets.
 TEST(ProfileFolderClaim, TheHolderLeavesNoHandOverToWhatItStarts) {
     const TempFolder temp;
-    unsetenv(kHandOver);
-    ASSERT_EQ(plat::claimProfileFolder(temp.dir().string()), plat::FolderClaim::Claimed);
-    EXPECT_EQ(std::getenv(kHandOver), nullptr);
-    EXPECT_EQ(claimInChild(temp.dir(), false), static_cast<int>(plat::FolderClaim::HeldElsewhere));
-    plat::releaseProfileFolder();
+    StandInOpener opener;
+    const std::string record = opener.record();
+    opener.script("env | grep -c '^" + std::string(kHandOver) + "=' > '" + record + ".part'; mv '" + record +
+                  ".part' '" + record + "'");
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const std::string value = "fd:3:" + std::to_string(getpid()) + ":up";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The starter's socket as descriptor 3, open across the exec.
+        if (pair[1] == 3 ? fcntl(3, F_SETFD, 0) != 0 : dup2(pair[1], 3) != 3) _exit(127);
+        setenv(kHandOver, value.c_str(), 1);
+        setenv("TARVION_SUCCESSOR_FOLDER", temp.dir().c_str(), 1);
+        execl("/proc/self/exe", "platform_tests", "--gtest_filter=ProfileFolderClaim.OfASuccessorThatOpensAPage",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pair[1]);
+    pollfd p{pair[0], POLLIN, 0};
+    char byte = 0;
+    EXPECT_TRUE(poll(&p, 1, 60000) == 1 && read(pair[0], &byte, 1) == 1) << "the holder did not say that it is up";
+    close(pair[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(plat::FolderClaim::Claimed));
+    EXPECT_EQ(opener.recorded(), "0\n") << "the page's opener got the update's hand-over";
 }
 
 std::string lockText(const fs::path& folder) { return test_files::readText(folder / "tarvion.lock"); }
