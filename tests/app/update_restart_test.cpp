@@ -93,14 +93,18 @@ TEST_F(UpdateRestart, TheProgramItselfCountsAsInstalledOnlyOnceItIsUp) {
         EXPECT_EQ(entriesOf(dir_.dir()), before);
     }
     // On the X server: it comes up from its download's name, and only then takes the
-    // program's name; the previous version goes.
+    // program's name itself; the previous version goes.
     const updater::InstallOutcome out = updater::installUpdate(info_, exe_.string(), true);
     EXPECT_EQ(out.state, updater::UpdateInstalled) << out.message;
+    std::vector<int> running;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((running = runningFrom(exe_)).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(running.size(), 1u) << "the new build does not run under the program's name";
     EXPECT_FALSE(fs::exists(exe_.string() + ".old"));
     EXPECT_FALSE(fs::exists(exe_.string() + ".new"));
-    const std::vector<int> running = runningFrom(exe_);
-    EXPECT_EQ(running.size(), 1u) << "the new build does not run under the program's name";
     for (int pid : running) EXPECT_EQ(child::terminate(pid, std::chrono::seconds(30)), 0);
+    for (int pid : runningFrom(exe_.string() + ".new")) EXPECT_EQ(child::terminate(pid, std::chrono::seconds(30)), 0);
 }
 
 // Whether another process could take the folder's lock now (flock(1) of util-linux).
