@@ -8,6 +8,9 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVION_BUILD_DIR:-$here/build}"
 asan="$build/asan"
+# The ctest results the test command counts for its closing lines (scripts/test_summary.py).
+results="$build/test-results/sanitizers"
+rm -rf "$results"
 
 # -UNDEBUG keeps the assertions (Dear ImGui's checks of how it is used) in this build.
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -UNDEBUG"
@@ -36,4 +39,4 @@ export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$asan"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --output-on-failure -j "$(nproc)" --timeout 900
+  ctest --output-on-failure -j "$(nproc)" --timeout 900 --output-junit "$results/ctest.xml"

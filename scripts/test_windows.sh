@@ -15,12 +15,18 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVION_BUILD_DIR:-$here/build}"
 win="$build/win32"
 stage="$win/stage"
+# What the stage counts for the test command's closing lines (scripts/test_summary.py): its
+# ctest run, its programs under Wine, and each check of its own as "passed NAME" or "failed NAME".
+results="$build/test-results/windows"
 
-fail() { echo "windows: $*" >&2; exit 1; }
+fail() { echo "windows: $*" >&2; mkdir -p "$results" && echo "failed $*" >>"$results/checks.txt"; exit 1; }
+checked() { echo "passed $*" >>"$results/checks.txt"; }
 jobs="${TARVION_JOBS:-$(nproc)}"
 
 if [ "${1:-}" != "--inner" ]; then
   started=$SECONDS
+  rm -rf "$results"
+  mkdir -p "$results"
   echo "== Windows: building Tarvion.exe and its tests (MinGW-w64)"
   cmake -S "$here" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -46,6 +52,7 @@ for dll in $imports; do
   case "$system_dlls" in *" $lower"[[:space:]]*) ;; *) fail "Tarvion.exe needs $dll, which is no system DLL" ;; esac
 done
 python3 "$checks/check_exe.py" "$exe" "$build/assets/models.qxg" "$version"
+checked "what Tarvion.exe imports and carries"
 
 echo "== Windows: a fresh Wine prefix"
 # Without its preloader a Wine start now and then dies at once (scripts/setup.sh says why).
@@ -106,6 +113,7 @@ for f in "$stage/sounds/native"/*.wav; do
 done
 [ "$count" -eq 15 ] || fail "$count sound files instead of 15"
 echo "sounds: all 15 WAV files byte-identical"
+checked "--export-sounds"
 
 echo "== Windows: --banner"
 # Into a folder with a non-ASCII name: the argument, the captures and the run's own data
@@ -121,6 +129,7 @@ for f in "$stage/banner/native"/*.bmp; do
   python3 "$checks/compare_bmp.py" "$f" "$banner/$name" || fail "$name differs from the native build's"
 done
 [ -f "$banner/data/settings.ini" ] || fail "--banner left no settings.ini in $banner/data"
+checked "--banner"
 
 echo "== Windows: a driver without OpenGL 3.3"
 # Mesa offering 3.0 at most: the start-up check names the problem and ends with exit code 1
@@ -132,6 +141,7 @@ MESA_GL_VERSION_OVERRIDE=3.0 MESA_GLSL_VERSION_OVERRIDE=130 \
 [ "$rc" -eq 1 ] || { cat "$stage/old-gl.log" >&2; fail "exit code $rc instead of 1 without OpenGL 3.3"; }
 grep -q "Your graphics driver does not support OpenGL 3.3." "$stage/old-gl.log" || fail "no start-up message"
 echo "old OpenGL: exit code 1 with the message"
+checked "a driver without OpenGL 3.3"
 
 echo "== Windows: --gallery"
 # Without a sound device (no null device for ALSA in this HOME): the program runs silent.
@@ -140,6 +150,7 @@ run_native --gallery "$stage/gallery/native" --scale 1 >/dev/null 2>&1 || fail "
 HOME="$stage/home-silent" run_windows --gallery "$(winpath "$stage/gallery/windows")" --scale 1 \
   2>"$stage/gallery.log" || { rc=$?; cat "$stage/gallery.log" >&2; fail "--gallery ended with $rc"; }
 python3 "$checks/same_captures.py" "$stage/gallery/native" "$stage/gallery/windows"
+checked "--gallery"
 
 echo "== Windows: a profile under a non-ASCII folder name"
 # An interactive start with APPDATA there: the planted settings are read, and all of them
@@ -166,16 +177,18 @@ golden_keys=$(grep -c '=' "$here/tests/core/profile/golden/settings_fresh.ini")
 [ "$keys" -eq "$golden_keys" ] || fail "settings.ini holds $keys keys instead of $golden_keys"
 [ "$(ls "$stage/profile")" = "$(basename "$appdata")" ] || fail "files went elsewhere: $(ls "$stage/profile")"
 echo "profile: settings.ini read and written back under $(basename "$appdata")"
+checked "a profile under a non-ASCII folder name"
 
 echo "== Windows: tests under Wine"
 # TARVION_WIN_EXE: the second-start check starts Tarvion.exe twice with one profile.
-(cd "$win" && TARVION_WIN_EXE="$(winpath "$exe")" ctest --output-on-failure -j "$jobs" --timeout 300)
+(cd "$win" && TARVION_WIN_EXE="$(winpath "$exe")" ctest --output-on-failure -j "$jobs" --timeout 300 \
+  --output-junit "$results/ctest.xml")
 
 echo "== Windows: --inputtest and --selftest"
 # The native build's checks of both runs, pointed at the .exe: the exact counts of the
 # input check, and a whole self-test with every capture and both reports.
 TARVION_WINE_EXE="$exe" TARVION_WINE_SELFTEST_KEEP="$stage/selftest/windows" "$build/tests/app_tests" \
-  --gtest_filter='*UnderWine*'
+  --gtest_filter='*UnderWine*' --gtest_output="xml:$results/wine_runs.xml"
 
 echo "== Windows: the self-test's menu screens against the native build's"
 # The menu screens; the Armory's spinning gun, the rounds, the practice range and the
@@ -192,3 +205,4 @@ python3 "$checks/same_captures.py" "$stage/selftest/native/out" "$stage/selftest
   --alike 01_home 02_setup_game 03_setup_mouse 04_setup_style 05_setup_ready 06_dpi_tool 07_converter \
   08_settings 08b_calibrate 13_results 14_results_lower 14b_check_results 15_history 15b_tools \
   --mean-limit 0.5 --share-limit 0.002 || fail "a menu screen is drawn differently from the native build's"
+checked "the self-test's menu screens against the native build's"
