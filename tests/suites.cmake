@@ -49,6 +49,8 @@ tarvion_unit(app_win32_tests FOLDERS tests/app/win32 LINKS tarvion_app HEADERS t
 tarvion_unit(png_fixture_writer FOLDERS tests/app/png_check LINKS tarvion_app)
 # Preloaded into the program: a driver on which the renderer's shaders cannot be built.
 tarvion_unit(no_gl_programs FOLDERS tests/app/no_gl_programs HEADERS os)
+# Preloaded into the program: a crash at its second buffer swap.
+tarvion_unit(dies_at_a_swap FOLDERS tests/app/dies_at_a_swap HEADERS os)
 tarvion_unit(updater_dummy_exe FOLDERS tests/updater/dummy LINKS tarvion_updater HEADERS os)
 # The updater's probe: a program that moves itself aside as an install does.
 tarvion_unit(updater_path_probe FOLDERS tests/updater/probe LINKS tarvion_updater)

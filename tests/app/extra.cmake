@@ -23,6 +23,16 @@ if(TARGET app_tests)
   target_compile_definitions(app_tests PRIVATE NO_GL_PROGRAMS_LIBRARY="$<TARGET_FILE:no_gl_programs>")
 endif()
 
+# A library preloaded into the program that makes it crash in its first frames, after its
+# window and renderer are up: what a new build may do on a player's graphics driver.
+add_library(dies_at_a_swap SHARED "${CMAKE_CURRENT_SOURCE_DIR}/app/dies_at_a_swap/dies_at_a_swap.cpp")
+target_compile_options(dies_at_a_swap PRIVATE ${TARVION_WARNINGS})
+target_link_libraries(dies_at_a_swap PRIVATE ${CMAKE_DL_LIBS})
+if(TARGET app_tests)
+  add_dependencies(app_tests dies_at_a_swap)
+  target_compile_definitions(app_tests PRIVATE DIES_AT_A_SWAP_LIBRARY="$<TARGET_FILE:dies_at_a_swap>")
+endif()
+
 # The PNG encoder checked by a decoder that shares none of its code: Python's zlib with a
 # small chunk reader inflates the files and compares them with the pixels they came from.
 find_package(Python3 COMPONENTS Interpreter)

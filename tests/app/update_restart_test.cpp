@@ -259,6 +259,64 @@ TEST_F(UpdateRestart, TheProgramWithoutOpenGl33IsPutBackAndTheProfileComesBack) 
     plat::releaseProfileFolder();
 }
 
+// The program itself as the new build, crashing in its first frames (at its second buffer
+// swap), after its window and renderer are up: it has not said that it is up, so it never
+// had the program's name, and this copy takes the profile back with what changed meanwhile.
+TEST_F(UpdateRestart, TheProgramThatDiesInItsFirstFramesIsPutBackAndTheProfileComesBack) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "tarvion is not built";
+    PrivateXServer server;
+    if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
+    offer(test_files::read(kBinary));
+    const TempFolder home;
+    home.write("Tarvion/settings.ini", "fullscreen=0\ntutorialDone=1\ncheckUpdates=0\nvolume=0\n");
+    ScopedEnv appdata("APPDATA", home.path());
+    ScopedEnv sound("SDL_AUDIODRIVER", "dummy");
+    App app;
+    app.dataDir = home.file("Tarvion");
+    app.loadSettings();
+    const std::string settings = app.dataDir + "/settings.ini";
+    ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
+    updater::handOverProfileOnInstall();
+    updater::setExecutablePathForTesting(exe_.string(), true);
+    updater::setPolledStateForTesting(true, info_);
+    const std::vector<std::string> before = entriesOf(dir_.dir());
+
+    bool ended = false;
+    {
+        // For the new build's start alone, now that the X server runs; a library preloaded
+        // already (the sanitizer stage's) stays.
+        const char* preloaded = std::getenv("LD_PRELOAD");
+        ScopedEnv diesEarly("LD_PRELOAD", (preloaded && *preloaded ? std::string(preloaded) + ":" : std::string()) +
+                                              DIES_AT_A_SWAP_LIBRARY);
+        const StartWait longWait(kLongStartWaitMs);
+        updater::installAsync();
+        ended = framesUntilTheInstallEnds(
+            app,
+            [&] {
+                app.showFps = true;
+                app.saveSettings();
+            },
+            kWellInsideTheStartWait);
+    }
+    EXPECT_TRUE(ended) << "the install was not over well inside the start wait";
+    if (!ended) {
+        endBuildRunningFrom(exe_.string() + ".new");
+        framesUntilTheInstallEnds(app, [] {});
+    }
+    EXPECT_EQ(updater::updateState(), updater::UpdateFailed) << "a build that died in its first frames counts as up";
+    EXPECT_EQ(updater::updateMessage(), "Tarvion 9.0.0 would not start, so your current version was put back.");
+    EXPECT_TRUE(test_files::read(exe_) == oldBuild_) << "the current version is not at the program's name";
+    EXPECT_EQ(entriesOf(dir_.dir()), before);
+    EXPECT_FALSE(app.profileLent);
+    EXPECT_FALSE(lockIsFree(app.dataDir)) << "the profile was not taken back";
+    EXPECT_NE(test_files::readText(settings).find("showFps=1\n"), std::string::npos) << "the change was lost";
+
+    updater::handOverProfileOnInstall(false);
+    updater::setExecutablePathForTesting("", true);
+    updater::setPolledStateForTesting();
+    plat::releaseProfileFolder();
+}
+
 // The program itself started on the profile `folder` (APPDATA names its parent), as a
 // player's copy started while the profile was lent; its process id.
 int startCopyOn(const std::string& folder, const std::string& log) {
