@@ -56,7 +56,7 @@ checked "what Tarvion.exe imports and carries"
 
 echo "== Windows: a fresh Wine prefix"
 # Without its preloader a Wine start now and then dies at once (scripts/setup.sh says why).
-[ -x /usr/lib/wine/wine64-preloader ] || fail "Wine's preloader is missing (Debian's wine64-preloader; scripts/setup.sh installs it)"
+[ -x /usr/lib/wine/wine64-preloader ] || fail "Wine's preloader is missing (Debian's wine64-preloader; scripts/setup.sh --tests installs it)"
 rm -rf "$stage"
 mkdir -p "$stage/home"
 export WINEPREFIX="$stage/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
