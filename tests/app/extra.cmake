@@ -8,7 +8,8 @@ if(TARGET app_tests)
   endif()
   # The X server of a test's own (openbox, a second start) comes from the platform suite.
   target_sources(app_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/platform/system/private_x.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/platform/system/x_probe.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/platform/system/child_process.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/platform/system/x_probe.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/platform/system/child_process.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/platform/system/x_class.cpp")
   # The update card of a copy that keeps its profile's writes is read as the UI tests read it.
   target_sources(app_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/ui/ui_harness.cpp")
 endif()

@@ -4,10 +4,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 // Xlib's macro would rename WindowFailure::None.
 #undef None
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/system/linux/window_manager.h"
@@ -34,6 +36,26 @@ void askForGl33Core() {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+// The class and name X11 gives the window (WM_CLASS), which docks and window managers group
+// and label it by. SDL takes them from the executable's file name, and the first session
+// after an update runs from the download's ("tarvion.new"): that would be another program.
+// Set before the window is first shown, when they are read; a class the player has asked
+// SDL for stays.
+void nameWindowClass(SDL_Window* win) {
+    if (std::getenv("SDL_VIDEO_X11_WMCLASS")) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XClassHint* hint = XAllocClassHint();
+    if (!hint) return;
+    char name[] = "tarvion";
+    hint->res_name = name;
+    hint->res_class = name;
+    XSetClassHint(info.info.x11.display, info.info.x11.window, hint);
+    XFree(hint);
+    XFlush(info.info.x11.display);
 }
 
 bool headlessFallback() {
@@ -74,6 +96,7 @@ void* createGlWindow(const char* title, int32_t w, int32_t h, WindowFailure* fai
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    nameWindowClass(win);
     glContext = SDL_GL_CreateContext(win);
     if (!glContext) {
         // No 3.3 core context: take what the driver has, so the loader's version check
