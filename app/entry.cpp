@@ -45,7 +45,7 @@ bool giveUpUpdateStart() {
 // Ends a failed start-up: the message (a box only in interactive runs that no update started),
 // the window gone, the scan thread joined, the update check stopped. The exit code is 1.
 int startupFailure(App& app, const char* text) {
-    const bool updateStart = false;
+    const bool updateStart = giveUpUpdateStart();
     plat::reportError(text, !isUnattended(app) && !updateStart);
     if (ImGui::GetCurrentContext()) {
         plat::uiBackendShutdown();
