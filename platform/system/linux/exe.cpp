@@ -333,6 +333,9 @@ bool takeSuccessorHandOver() {
             // Kept from what this program starts until the word is sent.
             fcntl(fd, F_SETFD, FD_CLOEXEC);
             pendingWord = fd;
+            // Started from the download's name: `ps` and the desktop name it as the program.
+            const std::string name = programNameFor(runningExecutablePath());
+            prctl(PR_SET_NAME, name.substr(name.find_last_of('/') + 1).c_str());
         } else {
             // An older build counts the start as soon as the program runs.
             sendWord(fd);

@@ -73,8 +73,12 @@ int leaveMark(std::filesystem::path self) {
     if (const char* folder = std::getenv("TARVION_DUMMY_FORK_LOCK")) {
         if (plat::claimProfileFolder(folder) != plat::FolderClaim::Claimed) return 3;
         if (fork() == 0) {
+            // Memory of its own to give back makes its end, and with it the lock's release,
+            // take a while after the kill: long enough to be seen by a starter that does not
+            // wait for it.
+            std::string held(size_t(1) << 30, 'x');
             std::this_thread::sleep_for(std::chrono::minutes(5));
-            _exit(0);
+            _exit(held.empty() ? 1 : 0);
         }
         std::this_thread::sleep_for(std::chrono::minutes(5));
         return 0;
