@@ -107,6 +107,36 @@ TEST_F(UpdateRestart, TheProgramItselfCountsAsInstalledOnlyOnceItIsUp) {
     for (int pid : runningFrom(exe_.string() + ".new")) EXPECT_EQ(child::terminate(pid, std::chrono::seconds(30)), 0);
 }
 
+// A second copy the player started while the profile was lent holds it when the new build
+// comes to claim it: the new build ends at once and tells its starter why, and the card says
+// that rather than that the new version would not start.
+TEST_F(UpdateRestart, ANewBuildThatFindsTheProfileTakenSaysSo) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "tarvion is not built";
+    PrivateXServer server;
+    if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
+    offer(test_files::read(kBinary));
+    const TempFolder home;
+    home.write("Tarvion/settings.ini", "fullscreen=0\ntutorialDone=1\ncheckUpdates=0\nvolume=0\n");
+    ScopedEnv appdata("APPDATA", home.path());
+    ScopedEnv sound("SDL_AUDIODRIVER", "dummy");
+    forked_test::Child second([&](forked_test::Child& self) {
+        if (plat::claimProfileFolder(home.file("Tarvion")) != plat::FolderClaim::Claimed) return 1;
+        self.tell();
+        self.hear();
+        return 0;
+    });
+    ASSERT_TRUE(second.hear()) << "the second copy did not take the profile";
+    const std::vector<std::string> before = entriesOf(dir_.dir());
+    const updater::InstallOutcome out = updater::installUpdate(info_, exe_.string(), true);
+    second.tell();
+    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(out.state, updater::UpdateFailed);
+    EXPECT_EQ(out.message, "Tarvion 9.0.0 was not started: another copy of Tarvion opened your profile meanwhile. "
+                           "Your current version stays; close the other copy and update again.");
+    EXPECT_TRUE(test_files::read(exe_) == oldBuild_);
+    EXPECT_EQ(entriesOf(dir_.dir()), before);
+}
+
 // Whether another process could take the folder's lock now (flock(1) of util-linux).
 bool lockIsFree(const std::string& folder) {
     return std::system(("flock -n -E 7 '" + folder + "/tarvion.lock' true").c_str()) == 0;
