@@ -44,8 +44,9 @@ enum class SuccessorStart {
 };
 
 // The exit code of a successor that found the profile held by another copy (the starter's
-// card says so rather than that the new version would not start).
-inline constexpr int kSuccessorFoundProfileHeld = 3;
+// card says so rather than that the new version would not start). Not 3, which abort()
+// gives on Windows.
+inline constexpr int kSuccessorFoundProfileHeld = 75;
 
 // How long launchSuccessor waits for a successor it has ended to be gone.
 inline constexpr int kEndedSuccessorWaitMs = 5000;

@@ -9,12 +9,14 @@
 #include <thread>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/process.h"
 #include "platform/system/exe.h"
 #include "platform/system/hash.h"
 #include "tests/support/forked_child.h"
 #include "tests/support/profile_lock.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/stalled_fuse.h"
+#include "tests/support/stopping_terminal.h"
 #include "tests/updater/helpers.h"
 #include "updater/steps.h"
 #include "updater/updater.h"
@@ -491,6 +493,40 @@ TEST_F(InstallFixture, AKillOfTheInstallingCopyDuringTheWaitLeavesTheCurrentVers
     for (pid_t pid : left) kill(pid, SIGKILL);
     EXPECT_TRUE(left.empty()) << "the new build outlived the copy that started it";
     EXPECT_TRUE(profileLockIsFree(profile)) << "the profile stays held";
+}
+
+// Started from a terminal set to `stty tostop`: the new build, which leads a process group
+// of its own and so writes from the terminal's background, is not stopped for a line it
+// writes before its word.
+TEST_F(InstallFixture, ANewBuildWritingToATerminalThatStopsTheBackgroundComesUp) {
+    ScopedEnv says("TARVION_DUMMY_SAY", "starting");
+    forked_test::Child starter([&](forked_test::Child&) {
+        if (!becomeSessionWithStoppingTerminal()) return 10;
+        updater::successorStartWaitMs() = 15000;
+        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
+        return out.state == updater::UpdateInstalled ? 0 : 1;
+    });
+    ASSERT_TRUE(starter.started());
+    EXPECT_EQ(starter.wait(), 0) << "10: no terminal of its own; 1: the new build was taken for one that would not start";
+    EXPECT_EQ(markOf(exe), "ran as successor\ntook the name\n");
+}
+
+// Started by something that ignores SIGCHLD (which the program would inherit): a new build
+// that ends at once is still seen to end at once, not only when the whole wait is over (and
+// then killed under a process id that may be another's by then).
+TEST_F(InstallFixture, ANewBuildThatEndsIsSeenAtOnceWhateverTheStarterInherited) {
+    ScopedEnv exits("TARVION_DUMMY_EXIT", "1");
+    forked_test::Child starter([&](forked_test::Child&) {
+        std::signal(SIGCHLD, SIG_IGN);
+        plat::prepareProcess();
+        updater::successorStartWaitMs() = 300000;
+        const auto begun = std::chrono::steady_clock::now();
+        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
+        if (out.message != "Tarvion 2.2.0 would not start, so your current version was put back.") return 1;
+        return std::chrono::steady_clock::now() - begun < std::chrono::seconds(120) ? 0 : 2;
+    });
+    ASSERT_TRUE(starter.started());
+    EXPECT_EQ(starter.wait(), 0) << "1: the wrong card; 2: the build's end was seen only when the wait ran out";
 }
 
 // A new build that takes the profile's lock and forks a child that keeps it (as a message

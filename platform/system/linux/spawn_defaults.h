@@ -1,6 +1,7 @@
 #pragma once
 // Start-up attributes for the programs this one starts: the signals it ignores for itself
-// (SIGXFSZ, see prepareProcess) are theirs to handle as usual again.
+// (SIGXFSZ, see prepareProcess; SIGTTOU, which a new build an update starts ignores so that
+// a terminal with `stty tostop` does not stop it) are theirs to handle as usual again.
 #include <signal.h>
 #include <spawn.h>
 
@@ -14,6 +15,7 @@ public:
         sigset_t defaults;
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGXFSZ);
+        sigaddset(&defaults, SIGTTOU);
         posix_spawnattr_setsigdefault(&attr_, &defaults);
         posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF);
     }
