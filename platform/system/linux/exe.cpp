@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -116,7 +117,7 @@ pid_t spawnSuccessor(const std::string& path, const std::string& arg0, char* con
     if (getppid() != starter) _exit(127);
     struct sigaction action{};
     action.sa_handler = SIG_DFL;
-    for (int signal : {SIGXFSZ, SIGCHLD, SIGPIPE}) sigaction(signal, &action, nullptr);
+    for (int sig : {SIGXFSZ, SIGCHLD, SIGPIPE}) sigaction(sig, &action, nullptr);
     action.sa_handler = SIG_IGN;
     sigaction(SIGTTOU, &action, nullptr);
     sigset_t none;
@@ -259,12 +260,16 @@ SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::a
         } else {
             outcome = SuccessorStart::Stuck;
             if (stuckId) *stuckId = static_cast<unsigned long>(pid);
-            // Reaped whenever the kernel lets it end.
-            std::thread([pid] {
-                int status = 0;
-                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-                }
-            }).detach();
+            // Reaped whenever the kernel lets it end (without a thread for that, it stays a
+            // zombie until this program ends).
+            try {
+                std::thread([pid] {
+                    int status = 0;
+                    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                    }
+                }).detach();
+            } catch (const std::exception&) {
+            }
         }
     }
     return outcome;
