@@ -76,8 +76,8 @@ protected:
 };
 
 // The new build's mark, once it has left it (whole: it is written under another name first).
-std::string markOf(const std::string& exe) {
-    return test_files::waitForFile(exe + ".ran") ? test_files::read(exe + ".ran") : std::string();
+std::string markOf(const std::string& exe, const std::string& suffix = ".ran") {
+    return test_files::waitForFile(exe + suffix) ? test_files::read(exe + suffix) : std::string();
 }
 
 TEST_F(InstallFixture, GoodHashSwapsAndStartsTheNewBuild) {
@@ -91,6 +91,22 @@ TEST_F(InstallFixture, GoodHashSwapsAndStartsTheNewBuild) {
     EXPECT_FALSE(fs::exists(exe + ".old"));
     EXPECT_FALSE(fs::exists(exe + ".new"));
     EXPECT_NE(fs::status(exe).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+// The copy an update started from the download's name updates again: the download goes to
+// the same companion name, and the build it starts takes the program's name in turn.
+TEST_F(InstallFixture, ASecondUpdateFromTheCopyTheFirstStartedReplacesTheProgram) {
+    const std::string second = test_files::paddedTo(payload.substr(0, payload.size() - 1) + "2", 700000);
+    server.serve("Tarvion-2.3.0", second);
+    dir.write("second", second);
+    ScopedEnv url("TARVION_DUMMY_UPDATE_URL", server.url("/Tarvion-2.3.0"));
+    ScopedEnv sha("TARVION_DUMMY_UPDATE_SHA", plat::sha256File(dir.file("second")));
+    EXPECT_EQ(updater::installUpdate(info(digest), exe, true).state, updater::UpdateInstalled);
+    EXPECT_EQ(markOf(exe), "ran as successor\ntook the name\nsecond update: Updated to 2.3.0 - restarting...\n");
+    EXPECT_EQ(markOf(exe, ".ran2"), "ran as successor\ntook the name\n");
+    EXPECT_TRUE(test_files::read(exe) == second) << "the program's name does not hold the second update";
+    EXPECT_FALSE(fs::exists(exe + ".new"));
+    EXPECT_FALSE(fs::exists(exe + ".old"));
 }
 
 // After its word the new build takes the program's name itself: a file held for a moment

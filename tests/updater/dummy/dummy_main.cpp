@@ -5,10 +5,12 @@
 // TARVION_DUMMY_HOLD_MS milliseconds when that is set (a program that is still running while
 // its file is moved).
 //   TARVION_DUMMY_EXIT=N    ends with exit code N before it says anything
-//   TARVION_DUMMY_CRASH=1   crashes before it says anything
+//   TARVION_DUMMY_CRASH=1   crashes before it says anything (on Windows with an access
+//                           violation: raise() there exits with code 3, as abort() does)
 //   TARVION_DUMMY_SILENT=1  never says anything, and waits to be ended
 //   TARVION_DUMMY_FAIL_UP=1 ends with exit code 1 before it is up (as a build whose window or
 //                           renderer fails)
+//   TARVION_DUMMY_SAY=TEXT  writes a line to its standard output before it says it is up
 //   TARVION_DUMMY_READ=FILE reads FILE before it says anything (a file system that does not
 //                           answer keeps it in the kernel)
 //   TARVION_DUMMY_LOCK=FOLDER takes the profile folder's lock before what follows
@@ -18,12 +20,18 @@
 //                           after it is up (-1: never), as when another program holds it
 //   TARVION_DUMMY_NAME_RETRY_MS=N how long it waits for its starter to end, and then retries
 //                           the move onto the program's name
-// The mark says how the start went and whether the program's name was taken, with the text
+//   TARVION_DUMMY_LATE_MS=N (Windows) waits N milliseconds before it reads its hand-over, as a
+//                           start slowed down by a scanner
+//   TARVION_DUMMY_UPDATE_URL=URL, TARVION_DUMMY_UPDATE_SHA=HEX  once it has the program's
+//                           name, installs the build at URL (offered as 2.3.0) as the
+//                           program does; that build marks in "<program>.ran2"
+// The mark ("<program>.ran") says how the start went and whether the program's name was taken, with the text
 // the program would show when it was not.
 // Built once more linked against a library of its own (TARVION_DUMMY_NEEDS_LIBRARY), which a
 // test then removes: a build the system starts but whose loader gives up at once.
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,11 +40,14 @@
 
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
+#include "platform/base/process.h"
 #include "platform/system/exe.h"
 #include "platform/system/instance.h"
 #include "updater/steps.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -55,13 +66,27 @@ bool moveUnlessHeld(const std::string& from, const std::string& to) {
 }
 
 int leaveMark(std::filesystem::path self) {
+#ifdef _WIN32
+    if (const char* late = std::getenv("TARVION_DUMMY_LATE_MS")) Sleep(static_cast<DWORD>(std::atoi(late)));
+#endif
     const bool successor = plat::takeSuccessorHandOver();
     if (self.extension() == ".new") self.replace_extension();
+    const char* markName = std::getenv("TARVION_DUMMY_MARK");
+    const std::string markSuffix = markName ? markName : ".ran";
 #ifdef TARVION_DUMMY_NEEDS_LIBRARY
     if (dummyLibraryAnswer() != 42) return 2;
 #endif
     if (const char* code = std::getenv("TARVION_DUMMY_EXIT")) return std::atoi(code);
-    if (std::getenv("TARVION_DUMMY_CRASH")) std::raise(SIGSEGV);
+    if (std::getenv("TARVION_DUMMY_CRASH")) {
+#ifdef _WIN32
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+#endif
+        std::raise(SIGSEGV);
+    }
+    if (const char* line = std::getenv("TARVION_DUMMY_SAY")) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
     if (const char* file = std::getenv("TARVION_DUMMY_READ")) {
         std::string bytes;
         plat::readFileCapped(file, 16, bytes);
@@ -110,9 +135,27 @@ int leaveMark(std::filesystem::path self) {
             updater::takeProgramName(running, running.substr(0, running.size() - 4));
         mark += named.taken ? "took the name\n" : "kept its download's name: " + named.text + "\n";
     }
+    // A second update, from this copy the first one started, as its player would start it:
+    // the offer is this copy's alone, and the build it starts marks beside it under its own name.
+    if (const char* url = std::getenv("TARVION_DUMMY_UPDATE_URL")) {
+        updater::UpdateInfo offer;
+        offer.available = true;
+        offer.version = "2.3.0";
+        offer.url = url;
+        const char* sha = std::getenv("TARVION_DUMMY_UPDATE_SHA");
+        offer.sha256 = sha ? sha : "";
+        plat::unsetEnv("TARVION_DUMMY_UPDATE_URL");
+        plat::unsetEnv("TARVION_DUMMY_UPDATE_SHA");
+        plat::setEnv("TARVION_DUMMY_MARK", ".ran2");
+        updater::setPolledStateForTesting(true, offer);
+        updater::installAsync();
+        while (updater::updateState() == updater::UpdateInstalling)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mark += "second update: " + updater::updateMessage() + "\n";
+    }
     // Written whole under another name first: a test that sees the mark sees all of it.
-    const std::filesystem::path markFile = std::filesystem::path(self).concat(".ran");
-    const std::filesystem::path part = std::filesystem::path(self).concat(".ran.part");
+    const std::filesystem::path markFile = std::filesystem::path(self).concat(markSuffix);
+    const std::filesystem::path part = std::filesystem::path(self).concat(markSuffix + ".part");
     std::ofstream(part, std::ios::binary) << mark;
     std::error_code error;
     std::filesystem::rename(part, markFile, error);
