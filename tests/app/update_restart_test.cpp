@@ -237,66 +237,15 @@ TEST_F(UpdateRestart, TheProfileIsLentWhileTheNewBuildStarts) {
     plat::releaseProfileFolder();
 }
 
-// The program itself as the new build, on a driver without OpenGL 3.3: it fails before it is
-// up and lets go of the profile before it reports that, with no message box (one would run
-// in a forked child that keeps the profile's lock until somebody clicks it; this copy's card
-// tells the player). This copy takes the profile back with what changed meanwhile.
-TEST_F(UpdateRestart, TheProgramWithoutOpenGl33IsPutBackAndTheProfileComesBack) {
-    if (!fs::exists(kBinary)) GTEST_SKIP() << "tarvion is not built";
-    PrivateXServer server;
-    if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
-    offer(test_files::read(kBinary));
-    const TempFolder home;
-    home.write("Tarvion/settings.ini", "fullscreen=0\ntutorialDone=1\ncheckUpdates=0\nvolume=0\n");
-    ScopedEnv appdata("APPDATA", home.path());
-    ScopedEnv sound("SDL_AUDIODRIVER", "dummy");
-    ScopedEnv oldGl("MESA_GL_VERSION_OVERRIDE", "3.0");
-    App app;
-    app.dataDir = home.file("Tarvion");
-    app.loadSettings();
-    const std::string settings = app.dataDir + "/settings.ini";
-    ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
-    updater::handOverProfileOnInstall();
-    updater::setExecutablePathForTesting(exe_.string(), true);
-    updater::setPolledStateForTesting(true, info_);
-
-    // A build that kept the hand-over or the profile (as one showing a message box does)
-    // would only be ended at the end of the wait.
-    const StartWait longWait(kLongStartWaitMs);
-    updater::installAsync();
-    const bool ended = framesUntilTheInstallEnds(
-        app,
-        [&] {
-            app.showFps = true;
-            app.saveSettings();
-        },
-        kWellInsideTheStartWait);
-    EXPECT_TRUE(ended) << "the failed build kept the hand-over or the profile";
-    if (!ended) {
-        endBuildRunningFrom(exe_.string() + ".new");
-        framesUntilTheInstallEnds(app, [] {});
-    }
-    EXPECT_EQ(updater::updateState(), updater::UpdateFailed);
-    EXPECT_EQ(updater::updateMessage(), "Tarvion 9.0.0 would not start, so your current version was put back.");
-    EXPECT_TRUE(test_files::read(exe_) == oldBuild_);
-    EXPECT_FALSE(app.profileLent);
-    EXPECT_FALSE(lockIsFree(app.dataDir)) << "the profile was not taken back";
-    EXPECT_NE(test_files::readText(settings).find("showFps=1\n"), std::string::npos) << "the change was lost";
-
-    updater::handOverProfileOnInstall(false);
-    updater::setExecutablePathForTesting("", true);
-    updater::setPolledStateForTesting();
-    plat::releaseProfileFolder();
-}
-
-// The program itself as the new build, crashing in its first frames (at its second buffer
-// swap), after its window and renderer are up: it has not said that it is up, so it never
-// had the program's name, and this copy takes the profile back with what changed meanwhile.
-TEST_F(UpdateRestart, TheProgramThatDiesInItsFirstFramesIsPutBackAndTheProfileComesBack) {
-    if (!fs::exists(kBinary)) GTEST_SKIP() << "tarvion is not built";
-    PrivateXServer server;
-    if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
-    offer(test_files::read(kBinary));
+// The program itself as the new build, failing before it is up in the environment that
+// `failing` sets up once the X server runs: it never had the program's name, it lets go of
+// the profile before it reports that, with no message box (one would run in a forked child
+// that keeps the profile's lock until somebody clicks it; this copy's card tells the player),
+// and it is put back well inside the start wait. This copy takes the profile back with what
+// changed meanwhile.
+void expectPutBackWithTheProfile(const fs::path& exe, const std::string& oldBuild,
+                                  const TempFolder& dir, const updater::UpdateInfo& info,
+                                  const std::function<void()>& failing) {
     const TempFolder home;
     home.write("Tarvion/settings.ini", "fullscreen=0\ntutorialDone=1\ncheckUpdates=0\nvolume=0\n");
     ScopedEnv appdata("APPDATA", home.path());
@@ -307,18 +256,16 @@ TEST_F(UpdateRestart, TheProgramThatDiesInItsFirstFramesIsPutBackAndTheProfileCo
     const std::string settings = app.dataDir + "/settings.ini";
     ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
     updater::handOverProfileOnInstall();
-    updater::setExecutablePathForTesting(exe_.string(), true);
-    updater::setPolledStateForTesting(true, info_);
-    const std::vector<std::string> before = entriesOf(dir_.dir());
+    updater::setExecutablePathForTesting(exe.string(), true);
+    updater::setPolledStateForTesting(true, info);
+    const std::vector<std::string> before = entriesOf(dir.dir());
 
     bool ended = false;
     {
-        // For the new build's start alone, now that the X server runs; a library preloaded
-        // already (the sanitizer stage's) stays.
-        const char* preloaded = std::getenv("LD_PRELOAD");
-        ScopedEnv diesEarly("LD_PRELOAD", (preloaded && *preloaded ? std::string(preloaded) + ":" : std::string()) +
-                                              DIES_AT_A_SWAP_LIBRARY);
+        // A build that kept the hand-over or the profile (as one showing a message box does)
+        // would only be ended at the end of the wait.
         const StartWait longWait(kLongStartWaitMs);
+        failing();
         updater::installAsync();
         ended = framesUntilTheInstallEnds(
             app,
@@ -330,13 +277,13 @@ TEST_F(UpdateRestart, TheProgramThatDiesInItsFirstFramesIsPutBackAndTheProfileCo
     }
     EXPECT_TRUE(ended) << "the install was not over well inside the start wait";
     if (!ended) {
-        endBuildRunningFrom(exe_.string() + ".new");
+        endBuildRunningFrom(exe.string() + ".new");
         framesUntilTheInstallEnds(app, [] {});
     }
-    EXPECT_EQ(updater::updateState(), updater::UpdateFailed) << "a build that died in its first frames counts as up";
+    EXPECT_EQ(updater::updateState(), updater::UpdateFailed) << "a build that failed before it was up counts as up";
     EXPECT_EQ(updater::updateMessage(), "Tarvion 9.0.0 would not start, so your current version was put back.");
-    EXPECT_TRUE(test_files::read(exe_) == oldBuild_) << "the current version is not at the program's name";
-    EXPECT_EQ(entriesOf(dir_.dir()), before);
+    EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the current version is not at the program's name";
+    EXPECT_EQ(entriesOf(dir.dir()), before);
     EXPECT_FALSE(app.profileLent);
     EXPECT_FALSE(lockIsFree(app.dataDir)) << "the profile was not taken back";
     EXPECT_NE(test_files::readText(settings).find("showFps=1\n"), std::string::npos) << "the change was lost";
@@ -345,6 +292,32 @@ TEST_F(UpdateRestart, TheProgramThatDiesInItsFirstFramesIsPutBackAndTheProfileCo
     updater::setExecutablePathForTesting("", true);
     updater::setPolledStateForTesting();
     plat::releaseProfileFolder();
+}
+
+// On a driver without OpenGL 3.3.
+TEST_F(UpdateRestart, TheProgramWithoutOpenGl33IsPutBackAndTheProfileComesBack) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "tarvion is not built";
+    PrivateXServer server;
+    if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
+    offer(test_files::read(kBinary));
+    std::optional<ScopedEnv> oldGl;
+    expectPutBackWithTheProfile(exe_, oldBuild_, dir_, info_, [&] { oldGl.emplace("MESA_GL_VERSION_OVERRIDE", "3.0"); });
+}
+
+// Crashing in its first frames (at its second buffer swap), after its window and renderer
+// are up: it has not said that it is up yet, which it does only from its main loop.
+TEST_F(UpdateRestart, TheProgramThatDiesInItsFirstFramesIsPutBackAndTheProfileComesBack) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "tarvion is not built";
+    PrivateXServer server;
+    if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
+    offer(test_files::read(kBinary));
+    std::optional<ScopedEnv> diesEarly;
+    expectPutBackWithTheProfile(exe_, oldBuild_, dir_, info_, [&] {
+        // A library preloaded already (the sanitizer stage's) stays.
+        const char* preloaded = std::getenv("LD_PRELOAD");
+        diesEarly.emplace("LD_PRELOAD", (preloaded && *preloaded ? std::string(preloaded) + ":" : std::string()) +
+                                            DIES_AT_A_SWAP_LIBRARY);
+    });
 }
 
 // The program itself started on the profile `folder` (APPDATA names its parent), as a
