@@ -41,18 +41,39 @@ bool moveExecutable(const std::string& from, const std::string& to) {
 
 namespace {
 
-// Names the successor's hand-over: "handle:<hex>:<pid>", an event handle it inherits and sets
-// once it is up, and the process that started it. Older builds' restarts set
-// "event:<name>" (a named event, set as soon as it runs) or "1" (nothing to tell).
+// Names the successor's hand-over: "handle:<hex>:<pid>:<hex>", an event handle it inherits and
+// sets once it is up, the id of the process that started it and a handle of that process it
+// inherits. Older builds' restarts set "handle:<hex>:<pid>" (no process handle), "event:<name>"
+// (a named event, set as soon as it runs) or "1" (nothing to tell).
 constexpr wchar_t kHandOverVariable[] = L"TARVION_PROFILE_HANDOVER";
 constexpr wchar_t kEventPrefix[] = L"Local\\Tarvion-started-";
 
 // The event a successor still owes its word on; null when none.
 HANDLE pendingWord = nullptr;
+// The process that started this successor (null when none), and an event set as the word
+// goes: until then the successor ends with its starter.
+HANDLE starterProcess = nullptr;
+HANDLE wordSaid = nullptr;
+
+// Ends this process when its starter ends before the word has gone: a new build that has
+// not said it is up lives only as long as the copy that started it.
+DWORD WINAPI endWithStarter(void*) {
+    HANDLE both[2] = {wordSaid, starterProcess};
+    if (WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) TerminateProcess(GetCurrentProcess(), 1);
+    return 0;
+}
+
+void watchStarter(HANDLE starter) {
+    starterProcess = starter;
+    if (!starterProcess) return;
+    wordSaid = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!wordSaid) return;
+    if (HANDLE thread = CreateThread(nullptr, 0, endWithStarter, nullptr, 0, nullptr)) CloseHandle(thread);
+}
 
 // Starts `path` with no arguments and the given environment block (nullptr: this process's).
-// It inherits `inherit` alone when that is given, and no handle otherwise.
-bool start(const std::string& path, wchar_t* environment, HANDLE inherit, PROCESS_INFORMATION* process) {
+// It inherits the `count` handles of `inherit` alone, and no handle when there are none.
+bool start(const std::string& path, wchar_t* environment, HANDLE* inherit, size_t count, PROCESS_INFORMATION* process) {
     if (path.empty()) return false;
     // The command line is the quoted path alone; CreateProcessW may write into it.
     std::wstring commandLine = L"\"" + win32::toWide(path) + L"\"";
@@ -61,13 +82,13 @@ bool start(const std::string& path, wchar_t* environment, HANDLE inherit, PROCES
     DWORD flags = environment ? CREATE_UNICODE_ENVIRONMENT : 0;
     std::vector<char> storage;
     LPPROC_THREAD_ATTRIBUTE_LIST attributes = nullptr;
-    if (inherit) {
+    if (count > 0) {
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         storage.resize(size);
         attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
         if (size == 0 || !InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return false;
-        if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherit, sizeof inherit,
+        if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit, count * sizeof(HANDLE),
                                        nullptr, nullptr)) {
             DeleteProcThreadAttributeList(attributes);
             return false;
@@ -76,7 +97,7 @@ bool start(const std::string& path, wchar_t* environment, HANDLE inherit, PROCES
         startup.lpAttributeList = attributes;
         flags |= EXTENDED_STARTUPINFO_PRESENT;
     }
-    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, inherit ? TRUE : FALSE, flags,
+    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, count > 0 ? TRUE : FALSE, flags,
                                         environment, nullptr, &startup.StartupInfo, process) != 0;
     if (attributes) DeleteProcThreadAttributeList(attributes);
     return started;
@@ -100,7 +121,7 @@ std::vector<wchar_t> environmentWith(const std::wstring& extra) {
 
 bool launchExecutable(const std::string& path) {
     PROCESS_INFORMATION process{};
-    if (!start(path, nullptr, nullptr, &process)) return false;
+    if (!start(path, nullptr, nullptr, 0, &process)) return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
@@ -112,17 +133,30 @@ bool keepExecutableAside(const std::string& exe, const std::string& aside) {
     return MoveFileExW(win32::toWide(exe).c_str(), win32::toWide(aside).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::atomic<bool>* stop) {
+SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::atomic<bool>* stop,
+                               unsigned long* stuckId) {
     // Unnamed and inherited by the successor alone: no other process can open it.
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE said = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
     if (!said) return SuccessorStart::NotStarted;
-    wchar_t value[64];
-    std::swprintf(value, 64, L"handle:%llx:%lu", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(said)),
-                  GetCurrentProcessId());
+    // This process, for the successor to end with until its word: held from its first
+    // instruction, so a starter that ends before the successor reads its hand-over counts too.
+    HANDLE self = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
+                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0)) {
+        CloseHandle(said);
+        return SuccessorStart::NotStarted;
+    }
+    wchar_t value[96];
+    std::swprintf(value, 96, L"handle:%llx:%lu:%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(said)), GetCurrentProcessId(),
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(self)));
     std::vector<wchar_t> environment = environmentWith(std::wstring(kHandOverVariable) + L"=" + value);
     PROCESS_INFORMATION process{};
-    if (!start(path, environment.data(), said, &process)) {
+    HANDLE inherited[2] = {said, self};
+    const bool started = start(path, environment.data(), inherited, 2, &process);
+    CloseHandle(self);
+    if (!started) {
         CloseHandle(said);
         return SuccessorStart::NotStarted;
     }
@@ -144,17 +178,24 @@ SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::a
     }
     SuccessorStart outcome = stopped ? SuccessorStart::Stopped : SuccessorStart::Silent;
     // An event set just before the end still counts: it was up.
+    DWORD code = 0;
     if (waited == WAIT_OBJECT_0 || WaitForSingleObject(said, 0) == WAIT_OBJECT_0)
         outcome = SuccessorStart::Started;
     else if (waited == WAIT_OBJECT_0 + 1)
-        outcome = SuccessorStart::Ended;
+        outcome = GetExitCodeProcess(process.hProcess, &code) && code == kSuccessorFoundProfileHeld
+                      ? SuccessorStart::ProfileTaken
+                      : SuccessorStart::Ended;
     if (outcome == SuccessorStart::Silent || outcome == SuccessorStart::Stopped) {
         // A program that has not said so may still come up later beside the version put
-        // back; its image must be gone before its file is.
+        // back; its image must be gone before its file is. One stuck in the kernel ends only
+        // once the kernel lets it: the install does not wait for that.
         TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, 5000);
-    } else if (outcome == SuccessorStart::Ended) {
-        WaitForSingleObject(process.hProcess, 5000);
+        if (WaitForSingleObject(process.hProcess, kEndedSuccessorWaitMs) == WAIT_TIMEOUT) {
+            outcome = SuccessorStart::Stuck;
+            if (stuckId) *stuckId = process.dwProcessId;
+        }
+    } else if (outcome != SuccessorStart::Started) {
+        WaitForSingleObject(process.hProcess, kEndedSuccessorWaitMs);
     }
     CloseHandle(process.hProcess);
     CloseHandle(said);
@@ -241,17 +282,24 @@ bool takeSuccessorHandOver() {
         const DWORD parent = parentProcessId();
         if (parent == 0) return false;
         if (text == L"1") return parentRunsFromOurFolder(parent);
-        unsigned long long handle = 0;
+        unsigned long long handle = 0, starterHandle = 0;
         unsigned long starter = 0;
         wchar_t end = 0;
-        if (std::swscanf(text.c_str(), L"handle:%llx:%lu%lc", &handle, &starter, &end) == 2) {
-            // Only the handle of the process that started this one, and one that is there.
+        const bool withStarter =
+            std::swscanf(text.c_str(), L"handle:%llx:%lu:%llx%lc", &handle, &starter, &starterHandle, &end) == 3;
+        if (withStarter || std::swscanf(text.c_str(), L"handle:%llx:%lu%lc", &handle, &starter, &end) == 2) {
+            // Only the handles of the process that started this one, and ones that are there.
             HANDLE said = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle));
             DWORD flags = 0;
             if (starter != parent || !said || !GetHandleInformation(said, &flags) || !isUnsetEvent(said)) return false;
+            HANDLE starting = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(starterHandle));
+            if (withStarter && (!starting || GetProcessId(starting) != parent)) return false;
             // Kept from what this program starts until the word is sent.
             SetHandleInformation(said, HANDLE_FLAG_INHERIT, 0);
+            if (withStarter) SetHandleInformation(starting, HANDLE_FLAG_INHERIT, 0);
             pendingWord = said;
+            // An older build names its process alone, which may have ended by now.
+            watchStarter(withStarter ? starting : OpenProcess(SYNCHRONIZE, FALSE, parent));
             return true;
         }
         // An older build's named event carries its process id: only that process's own
@@ -274,6 +322,8 @@ bool takeSuccessorHandOver() {
 void confirmSuccessorStarted() {
     takeSuccessorHandOver();
     if (!pendingWord) return;
+    // From its word on this is the program: it outlives the copy that started it.
+    if (wordSaid) SetEvent(wordSaid);
     SetEvent(pendingWord);
     CloseHandle(pendingWord);
     pendingWord = nullptr;
@@ -288,5 +338,16 @@ bool giveUpSuccessorStart() {
 }
 
 int endedProgramFileWaitMs() { return 30000; }
+
+bool waitForStarterToEnd(int waitMs) {
+    takeSuccessorHandOver();
+    if (!starterProcess) return true;
+    return WaitForSingleObject(starterProcess, waitMs < 0 ? 0 : static_cast<DWORD>(waitMs)) == WAIT_OBJECT_0;
+}
+
+bool deleteProgramFileNotRunning(const std::string& path) {
+    // Windows refuses to delete the image of a running process: the refusal is the check.
+    return DeleteFileW(win32::toWide(path).c_str()) != 0;
+}
 
 }  // namespace plat
