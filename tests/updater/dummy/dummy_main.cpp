@@ -6,7 +6,8 @@
 // its file is moved).
 //   TARVION_DUMMY_EXIT=N    ends with exit code N before it says anything
 //   TARVION_DUMMY_CRASH=1   crashes before it says anything (on Windows with an access
-//                           violation: raise() there exits with code 3, as abort() does)
+//                           violation: raise() there exits with code 3, as abort() does;
+//                           and with no crash debugger, whose dialog would outlive the test)
 //   TARVION_DUMMY_SILENT=1  never says anything, and waits to be ended
 //   TARVION_DUMMY_FAIL_UP=1 ends with exit code 1 before it is up (as a build whose window or
 //                           renderer fails)
@@ -79,6 +80,7 @@ int leaveMark(std::filesystem::path self) {
     if (const char* code = std::getenv("TARVION_DUMMY_EXIT")) return std::atoi(code);
     if (std::getenv("TARVION_DUMMY_CRASH")) {
 #ifdef _WIN32
+        SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
         RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
 #endif
         std::raise(SIGSEGV);
