@@ -54,4 +54,6 @@ tarvion_unit(dies_at_a_swap FOLDERS tests/app/dies_at_a_swap HEADERS os)
 tarvion_unit(updater_dummy_exe FOLDERS tests/updater/dummy LINKS tarvion_updater HEADERS os)
 # The updater's probe: a program that moves itself aside as an install does.
 tarvion_unit(updater_path_probe FOLDERS tests/updater/probe LINKS tarvion_updater)
+# The installing copy's start of a new build, for the Windows tests that kill it meanwhile.
+tarvion_unit(updater_win32_starter FOLDERS tests/updater/win32/starter LINKS tarvion_platform_system HEADERS os)
 tarvion_unit(integration_fuzz FOLDERS tests/integration/fuzz LINKS tarvion_integration)
