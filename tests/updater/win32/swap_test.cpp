@@ -1,18 +1,24 @@
-// The update install on Windows: the running executable is moved aside to ".old" while it
-// runs, the verified download takes its place and is started, and the next start clears
-// the ".old". A stand-in program plays the running Tarvion.exe.
+// The update install on Windows: the verified download is started from "Tarvion.exe.new"
+// while the running Tarvion.exe keeps its name; once up, the new build moves its own file
+// onto Tarvion.exe when the copy that started it has ended and the old image has let go, and
+// the next start clears what is left. A stand-in program plays the running Tarvion.exe and
+// the new build.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/base/process.h"
 #include "platform/system/exe.h"
 #include "platform/system/hash.h"
+#include "tests/platform/win32/running_stand_in.h"
 #include "tests/platform/win32/support.h"
 #include "updater/steps.h"
 #include "updater/updater.h"
@@ -20,6 +26,81 @@
 namespace {
 
 using namespace win_test;
+
+// Waits up to `limit` for `done`; the limit only bounds a hang.
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+bool listed(const std::string& name) {
+    std::vector<std::string> names;
+    return plat::runningProcessNames(names) && std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Ends every process whose image is `file` (one a failed test leaves waiting for minutes).
+void endProgramsRunningFrom(const fs::path& file) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                     entry.th32ProcessID);
+        if (!process) continue;
+        std::vector<wchar_t> name(32768);
+        DWORD size = static_cast<DWORD>(name.size());
+        if (QueryFullProcessImageNameW(process, 0, name.data(), &size) &&
+            CompareStringOrdinal(name.data(), static_cast<int>(size), file.c_str(), -1, TRUE) == CSTR_EQUAL) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 10000);
+        }
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+}
+
+// A program started with one argument, ended with the object.
+class Program {
+public:
+    Program(const fs::path& exe, const fs::path& argument) {
+        std::wstring line = L"\"" + exe.wstring() + L"\" \"" + argument.wstring() + L"\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            CloseHandle(pi.hThread);
+            process_ = pi.hProcess;
+        }
+    }
+    ~Program() { end(); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool started() const { return process_ != nullptr; }
+    // Kills it, as the player or a crash ends the installing copy, and waits until it has ended.
+    void end() {
+        if (!process_) return;
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, INFINITE);
+        CloseHandle(process_);
+        process_ = nullptr;
+    }
+    // Its exit code once it has ended by itself; -1 when it is still running after the minute.
+    long exitCode() const {
+        DWORD code = 0;
+        if (!process_ || WaitForSingleObject(process_, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process_, &code))
+            return -1;
+        return static_cast<long>(code);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+};
 
 // Removes a file a program may still hold open (Windows refuses until it lets go).
 bool removeOnceLetGo(const fs::path& path) {
@@ -53,62 +134,61 @@ protected:
         i.sha256 = digest;
         return i;
     }
-    // Starts the "running" executable and waits until it has marked that it runs.
-    void startOld(int holdMs) {
-        ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_HOLD_MS", std::to_string(holdMs)));
-        ASSERT_TRUE(plat::launchExecutable(utf8(exe)));
-        plat::unsetEnv("TARVION_DUMMY_HOLD_MS");
-        ASSERT_TRUE(waitForFile(u8path(utf8(exe) + ".ran")));
-        ASSERT_TRUE(removeOnceLetGo(u8path(utf8(exe) + ".ran")));
+    void TearDown() override {
+        old.reset();
+        for (const char* suffix : {"", ".new", ".old"}) endProgramsRunningFrom(at(suffix));
     }
+    fs::path at(const char* suffix) const { return u8path(utf8(exe) + suffix); }
+    // Starts the "running" executable, which runs until endOld, and waits until it has marked
+    // that it runs.
+    void startOld() {
+        old = std::make_unique<RunningStandIn>(exe);
+        ASSERT_TRUE(old->started());
+        ASSERT_TRUE(waitForFile(at(".ran")));
+        ASSERT_TRUE(removeOnceLetGo(at(".ran")));
+    }
+    void endOld() { old->end(); }
+    // The mark the new build leaves once it has taken the name or given up ("" when none
+    // comes).
+    std::string markOf() const { return waitForFile(at(".ran")) ? test_files::read(at(".ran")) : std::string(); }
 
     LoopbackServer server;
     TempFolder dir;
     fs::path exe;
     std::string oldBuild, payload, digest;
+    std::unique_ptr<RunningStandIn> old;
 };
 
-TEST_F(RunningSwap, MovesTheRunningExecutableAsideAndStartsTheNewOne) {
-    startOld(2500);
+const char* const kInstalled = "Updated to 2.2.0 - restarting...";
+const char* const kTookTheName = "ran as successor\ntook the name\n";
+
+TEST_F(RunningSwap, TheNewBuildRunsFromItsDownloadAndTakesTheNameOnceTheCurrentOneHasEnded) {
+    startOld();
     const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
     ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
-    EXPECT_EQ(out.message, "Updated to 2.2.0 - restarting...");
-    EXPECT_EQ(test_files::read(exe), payload);
-    // The previous version goes once it has ended; until then it is the old file.
-    const fs::path old = u8path(utf8(exe) + ".old");
-    if (fs::exists(old)) {
-        EXPECT_EQ(test_files::read(old), oldBuild);
-    }
-    EXPECT_FALSE(fs::exists(u8path(utf8(exe) + ".new")));
-    EXPECT_TRUE(waitForFile(u8path(utf8(exe) + ".ran"))) << "the new build was not started";
+    EXPECT_EQ(out.message, kInstalled);
+    // While the current version runs, its image keeps the name: nothing was moved.
+    EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the running version lost its name";
+    EXPECT_FALSE(fs::exists(at(".old")));
+    EXPECT_TRUE(listed("Tarvion.exe.new")) << "the new build does not run from its download";
+    endOld();
     // Started as the successor, with nothing of the hand-over left in its environment.
-    std::string mark;
-    for (int i = 0; i < 100 && mark.empty(); ++i) {
-        mark = test_files::read(u8path(utf8(exe) + ".ran"));
-        if (mark.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(mark, "ran as successor\n");
-
-    // While the old program still runs its file cannot go; once it has ended, the next
-    // start's clean-up removes it.
-    updater::deleteOldExeAt(utf8(exe));
-    for (int i = 0; i < 300 && fs::exists(old); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        updater::deleteOldExeAt(utf8(exe));
-    }
-    EXPECT_FALSE(fs::exists(old));
+    EXPECT_EQ(markOf(), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == payload) << "the new build does not have the name";
+    EXPECT_FALSE(fs::exists(at(".new")));
+    EXPECT_FALSE(fs::exists(at(".old")));
 }
 
 TEST_F(RunningSwap, AFailedVerificationLeavesTheRunningProgramAlone) {
-    startOld(1000);
+    startOld();
     updater::UpdateInfo bad = info();
     bad.sha256 = std::string(64, '0');
     const updater::InstallOutcome out = updater::installUpdate(bad, utf8(exe), true);
     EXPECT_EQ(out.state, updater::UpdateFailed);
     EXPECT_EQ(out.message, "The download didn't pass verification, so nothing was changed.");
-    EXPECT_EQ(test_files::read(exe), oldBuild);
-    EXPECT_FALSE(fs::exists(u8path(utf8(exe) + ".old")));
-    EXPECT_FALSE(fs::exists(u8path(utf8(exe) + ".new")));
+    EXPECT_TRUE(test_files::read(exe) == oldBuild);
+    EXPECT_FALSE(fs::exists(at(".old")));
+    EXPECT_FALSE(fs::exists(at(".new")));
 }
 
 TEST_F(RunningSwap, ADownloadThatIsNotAWindowsProgramIsRefused) {
@@ -121,7 +201,7 @@ TEST_F(RunningSwap, ADownloadThatIsNotAWindowsProgramIsRefused) {
     i.url = server.url("/elf");
     i.sha256 = plat::sha256File(dir.file("elf"));
     EXPECT_EQ(updater::installUpdate(i, utf8(exe), false).state, updater::UpdateFailed);
-    EXPECT_EQ(test_files::read(exe), oldBuild);
+    EXPECT_TRUE(test_files::read(exe) == oldBuild);
 }
 
 
@@ -132,7 +212,7 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
     return names;
 }
 
-TEST_F(RunningSwap, ANewBuildThatWillNotStartIsSwappedBackOut) {
+TEST_F(RunningSwap, ANewBuildThatWillNotStartLeavesTheCurrentVersion) {
     // Passes the size, header and hash tests, but no system can run it.
     std::string broken = "MZ" + std::string("not really a program");
     broken.resize(600000, '\x01');
@@ -141,7 +221,7 @@ TEST_F(RunningSwap, ANewBuildThatWillNotStartIsSwappedBackOut) {
     updater::UpdateInfo i = info();
     i.url = server.url("/broken.exe");
     i.sha256 = plat::sha256File(dir.file("broken"));
-    startOld(8000);
+    startOld();
     const std::vector<std::string> before = entriesOf(exe.parent_path());
     // The player's retry meets the same folder and ends the same way: nothing piles up,
     // and the running program's file is back under its own name.
@@ -157,8 +237,8 @@ TEST_F(RunningSwap, ANewBuildThatWillNotStartIsSwappedBackOut) {
 // New builds that Windows starts but that end before they are up: one whose DLL is missing
 // (c0000135, after a control run with the DLL beside it), one that exits, one that takes the
 // hand-over and then exits (as a build whose window or renderer fails), and one that crashes
-// (which the crash debugger may hold, and its file with it, after it has been ended).
-TEST_F(RunningSwap, ANewBuildThatDiesAtOnceIsSwappedBackOut) {
+// (an access violation, c0000005).
+TEST_F(RunningSwap, ANewBuildThatDiesAtOnceLeavesTheCurrentVersion) {
     std::string needsLibrary = test_files::read(UPDATER_DUMMY_NEEDS_LIBRARY);
     ASSERT_FALSE(needsLibrary.empty());
     needsLibrary = test_files::paddedTo(needsLibrary, 600000);
@@ -169,13 +249,14 @@ TEST_F(RunningSwap, ANewBuildThatDiesAtOnceIsSwappedBackOut) {
     withLibrary.sha256 = plat::sha256File(dir.file("needs-library"));
     const fs::path library = exe.parent_path() / fs::path(UPDATER_DUMMY_LIBRARY).filename();
     fs::copy_file(UPDATER_DUMMY_LIBRARY, library);
-    startOld(8000);
+    startOld();
     ASSERT_EQ(updater::installUpdate(withLibrary, utf8(exe), true).state, updater::UpdateInstalled)
         << "the build itself runs";
-    ASSERT_TRUE(waitForFile(u8path(utf8(exe) + ".ran")));
+    endOld();
+    ASSERT_EQ(markOf(), kTookTheName);
     // Back to the old build, for the cases below: the new one, its mark, its DLL and the
     // previous version go once their programs have let go of them.
-    for (const fs::path& gone : {u8path(utf8(exe) + ".ran"), library, exe, u8path(utf8(exe) + ".old")})
+    for (const fs::path& gone : {at(".ran"), library, exe})
         ASSERT_TRUE(removeOnceLetGo(gone)) << utf8(gone);
     test_files::write(exe, oldBuild);
 
@@ -191,7 +272,7 @@ TEST_F(RunningSwap, ANewBuildThatDiesAtOnceIsSwappedBackOut) {
     };
     const int savedWait = updater::successorStartWaitMs();
     updater::successorStartWaitMs() = 10000;
-    startOld(8000);
+    startOld();
     const std::vector<std::string> before = entriesOf(exe.parent_path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,15 +289,10 @@ TEST_F(RunningSwap, ANewBuildThatDiesAtOnceIsSwappedBackOut) {
     updater::successorStartWaitMs() = savedWait;
 }
 
-bool listed(const std::string& name) {
-    std::vector<std::string> names;
-    return plat::runningProcessNames(names) && std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // The player quits while the install waits for a new build that has said nothing: the exit
 // ends that build before it goes on, and the current version has its name throughout.
 TEST_F(RunningSwap, AQuitDuringTheWaitEndsTheNewBuildAndKeepsTheCurrentOne) {
-    startOld(8000);
+    startOld();
     const std::vector<std::string> before = entriesOf(exe.parent_path());
     ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_SILENT", "1"));
     updater::ExitControl control;
@@ -242,16 +318,16 @@ TEST_F(RunningSwap, AQuitDuringTheWaitEndsTheNewBuildAndKeepsTheCurrentOne) {
 // sharing until the test lets go, as a crash dialog keeps a crashed build's image.
 struct HeldAfterItsEnd {
     static inline HANDLE held = INVALID_HANDLE_VALUE;
-    static bool launch(const std::string& path, const std::atomic<bool>* stop) {
-        const bool up = plat::launchSuccessor(path, 10000, stop) == plat::SuccessorStart::Started;
+    static plat::SuccessorStart launch(const std::string& path, const std::atomic<bool>* stop, unsigned long* stuck) {
+        const plat::SuccessorStart start = plat::launchSuccessor(path, 10000, stop, stuck);
         held = CreateFileW(u8path(path).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                            nullptr);
-        return up;
+        return start;
     }
 };
 
 TEST_F(RunningSwap, TheWayBackDoesNotWaitForTheFailedBuildsFile) {
-    startOld(8000);
+    startOld();
     const updater::InstallFileOps saved = updater::installFileOps();
     updater::installFileOps().launch = &HeldAfterItsEnd::launch;
     ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_EXIT", "1"));
@@ -261,15 +337,19 @@ TEST_F(RunningSwap, TheWayBackDoesNotWaitForTheFailedBuildsFile) {
     ASSERT_NE(HeldAfterItsEnd::held, INVALID_HANDLE_VALUE) << "the new build's file could not be held";
     EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
     EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the current version does not have its name";
-    EXPECT_FALSE(fs::exists(u8path(utf8(exe) + ".old")));
+    EXPECT_FALSE(fs::exists(at(".old")));
     CloseHandle(HeldAfterItsEnd::held);
-    EXPECT_TRUE(removeOnceLetGo(u8path(utf8(exe) + ".new")));
+    // Once nothing holds it, a start clears it.
+    EXPECT_TRUE(waitUntil([&] {
+        updater::deleteOldExeAt(utf8(exe));
+        return !fs::exists(at(".new"));
+    })) << "the failed build's file stays";
 }
 
 TEST_F(RunningSwap, TheExitStopsADownloadAndDeletesWhatItWrote) {
     updater::ExitControl control;
     updater::InstallOutcome out;
-    const fs::path partial = u8path(utf8(exe) + ".new");
+    const fs::path partial = at(".new");
     EXPECT_TRUE(endsWithin(std::chrono::seconds(20), server, [&] {
         updater::UpdateInfo i = info();
         i.url = server.url("/trickle/600000");
@@ -282,7 +362,161 @@ TEST_F(RunningSwap, TheExitStopsADownloadAndDeletesWhatItWrote) {
     })) << "the download went on after the exit";
     EXPECT_EQ(out.state, updater::UpdateFailed);
     EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the running program's file changed";
-    EXPECT_FALSE(fs::exists(u8path(utf8(exe) + ".old")));
+    EXPECT_FALSE(fs::exists(at(".old")));
+}
+
+// Starts the new build from a file that another program holds open without delete sharing
+// from before the start on (a scanner, a sync client): the file runs, but cannot be moved.
+struct HeldFromTheStart {
+    static inline HANDLE held = INVALID_HANDLE_VALUE;
+    static plat::SuccessorStart launch(const std::string& path, const std::atomic<bool>* stop, unsigned long* stuck) {
+        held = CreateFileW(u8path(path).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+        return plat::launchSuccessor(path, 10000, stop, stuck);
+    }
+};
+
+// The new build is up, and its file is held: let go of after a moment, it takes the name;
+// held for good, it gives up (here soon, although the installing copy, this test, never
+// ends) and says that the next start runs the current version, which keeps the name.
+TEST_F(RunningSwap, TheNewBuildTakesTheNameOnceItsFileIsLetGoOfOrLeavesItToTheCurrentOne) {
+    const struct {
+        const char* name;
+        int releaseAfterMs;  // -1: held until the new build has given up
+        const char* retryMs;
+        bool taken;
+    } cases[] = {
+        {"held for a moment", 2000, nullptr, true},
+        {"held for good", -1, "1500", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_files::write(exe, oldBuild);
+        const updater::InstallFileOps saved = updater::installFileOps();
+        updater::installFileOps().launch = &HeldFromTheStart::launch;
+        if (c.retryMs) {
+            ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_NAME_RETRY_MS", c.retryMs));
+        }
+        const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
+        plat::unsetEnv("TARVION_DUMMY_NAME_RETRY_MS");
+        updater::installFileOps() = saved;
+        ASSERT_NE(HeldFromTheStart::held, INVALID_HANDLE_VALUE) << "the download could not be held";
+        EXPECT_EQ(out.state, updater::UpdateInstalled) << out.message;
+        EXPECT_EQ(out.message, kInstalled);
+        if (c.releaseAfterMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.releaseAfterMs));
+            CloseHandle(HeldFromTheStart::held);
+        }
+        const std::string mark = markOf();
+        if (c.releaseAfterMs < 0) CloseHandle(HeldFromTheStart::held);
+        if (c.taken) {
+            EXPECT_EQ(mark, kTookTheName);
+            EXPECT_TRUE(test_files::read(exe) == payload) << "the new build does not have the name";
+            EXPECT_FALSE(fs::exists(at(".new")));
+        } else {
+            EXPECT_EQ(mark, "ran as successor\nkept its download's name: This version runs from \"" + utf8(at(".new")) +
+                                "\" for now: that file could not take the name \"" + utf8(exe) +
+                                "\" (another program may be using it). The next start runs the previous version "
+                                "from \"" +
+                                utf8(exe) + "\", which offers the update again.\n");
+            EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the current version lost its name";
+            EXPECT_TRUE(test_files::read(at(".new")) == payload);
+        }
+        EXPECT_FALSE(fs::exists(at(".old")));
+        ASSERT_TRUE(removeOnceLetGo(at(".ran")));
+        ASSERT_TRUE(!fs::exists(at(".new")) || removeOnceLetGo(at(".new")));
+    }
+}
+
+// An earlier attempt's download that another program holds open without delete sharing can
+// be neither deleted nor moved: the card names it, and nothing is downloaded.
+TEST_F(RunningSwap, ADownloadsNameThatStaysHeldIsNamedAndNothingIsDownloaded) {
+    startOld();
+    test_files::write(at(".new"), "an earlier attempt's download");
+    HANDLE held = CreateFileW(at(".new").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
+    CloseHandle(held);
+    EXPECT_EQ(out.state, updater::UpdateFailed);
+    EXPECT_EQ(out.message,
+              "Couldn't delete Tarvion.exe.new (is another program using it?). Close that program or delete the "
+              "file, and try again.");
+    EXPECT_TRUE(server.requests().empty()) << "the download began";
+    EXPECT_TRUE(test_files::read(exe) == oldBuild);
+    EXPECT_EQ(test_files::read(at(".new")), "an earlier attempt's download");
+    EXPECT_FALSE(fs::exists(at(".old")));
+}
+
+// A program still runs from an earlier attempt's download (a new build whose starter was
+// killed): its file is moved aside to the old file's name, and the install goes on.
+TEST_F(RunningSwap, ADownloadsNameAProgramRunsFromIsMovedAsideAndTheInstallGoesOn) {
+    fs::copy_file(UPDATER_DUMMY_EXE, at(".new"));
+    ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_SILENT", "1"));
+    RunningStandIn left(at(".new"));
+    plat::unsetEnv("TARVION_DUMMY_SILENT");
+    ASSERT_TRUE(left.started());
+    ASSERT_TRUE(waitUntil([] { return listed("Tarvion.exe.new"); }));
+    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
+    ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
+    EXPECT_EQ(markOf(), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == payload) << "the new build does not have the name";
+    EXPECT_TRUE(test_files::read(at(".old")) == oldBuild) << "the running download was not moved aside";
+    EXPECT_FALSE(fs::exists(at(".new")));
+    // Once that program has ended, a start clears its file.
+    left.end();
+    EXPECT_TRUE(waitUntil([&] {
+        updater::deleteOldExeAt(utf8(exe));
+        return !fs::exists(at(".old"));
+    }));
+}
+
+// A new build that has not said it is up ends with the copy that started it: killed during
+// the wait, or before the new build has even read its hand-over (a start slowed by a scanner).
+// Nothing runs from the download afterwards, and a start clears it.
+TEST_F(RunningSwap, ANewBuildThatHasNotSaidItIsUpEndsWithItsStarter) {
+    const struct {
+        const char* name;
+        const char* lateMs;
+    } cases[] = {
+        {"during its wait", nullptr},
+        {"before it has read its hand-over", "3000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(UPDATER_DUMMY_EXE, at(".new"));
+        ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_SILENT", "1"));
+        if (c.lateMs) {
+            ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_LATE_MS", c.lateMs));
+        }
+        Program starter(UPDATER_STARTER, at(".new"));
+        plat::unsetEnv("TARVION_DUMMY_SILENT");
+        plat::unsetEnv("TARVION_DUMMY_LATE_MS");
+        ASSERT_TRUE(starter.started());
+        ASSERT_TRUE(waitUntil([] { return listed("Tarvion.exe.new"); })) << "the new build was not started";
+        starter.end();
+        EXPECT_TRUE(waitUntil([] { return !listed("Tarvion.exe.new"); })) << "the new build outlived its starter";
+        endProgramsRunningFrom(at(".new"));
+        EXPECT_TRUE(waitUntil([&] {
+            updater::deleteOldExeAt(utf8(exe));
+            return !fs::exists(at(".new"));
+        }));
+        EXPECT_TRUE(test_files::read(exe) == oldBuild);
+    }
+}
+
+// Once it has said it is up, the new build outlives the copy that started it, and takes the
+// name when the current version's image lets go of it.
+TEST_F(RunningSwap, ANewBuildThatHasSaidItIsUpOutlivesItsStarter) {
+    startOld();
+    test_files::write(at(".new"), payload);
+    Program starter(UPDATER_STARTER, at(".new"));
+    ASSERT_TRUE(starter.started());
+    EXPECT_EQ(starter.exitCode(), 0) << "the new build did not come up";
+    endOld();
+    EXPECT_EQ(markOf(), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == payload) << "the new build does not have the name";
+    EXPECT_FALSE(fs::exists(at(".new")));
 }
 
 TEST(StartupPath, TheOldCompanionIsThatOfTheNameTheProgramStartedUnder) {
