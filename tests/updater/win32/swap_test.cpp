@@ -179,6 +179,27 @@ TEST_F(RunningSwap, TheNewBuildRunsFromItsDownloadAndTakesTheNameOnceTheCurrentO
     EXPECT_FALSE(fs::exists(at(".old")));
 }
 
+// The copy the update started updates again, as its player would from its card: its image
+// has the program's name by then, the download goes to the same companion name, and the
+// build it starts takes the name once that copy has ended.
+TEST_F(RunningSwap, ASecondUpdateFromTheCopyTheFirstStartedReplacesTheProgram) {
+    const std::string second = test_files::paddedTo(oldBuild + "the second new build", 700000);
+    server.serve("Tarvion-2.3.0.exe", second);
+    dir.write("second", second);
+    ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_UPDATE_URL", server.url("/Tarvion-2.3.0.exe")));
+    ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_UPDATE_SHA", plat::sha256File(dir.file("second"))));
+    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
+    plat::unsetEnv("TARVION_DUMMY_UPDATE_URL");
+    plat::unsetEnv("TARVION_DUMMY_UPDATE_SHA");
+    ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
+    EXPECT_EQ(markOf(), std::string(kTookTheName) + "second update: Updated to 2.3.0 - restarting...\n");
+    const std::string secondMark = waitForFile(at(".ran2")) ? test_files::read(at(".ran2")) : std::string();
+    EXPECT_EQ(secondMark, kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == second) << "the program's name does not hold the second update";
+    EXPECT_FALSE(fs::exists(at(".new")));
+    EXPECT_FALSE(fs::exists(at(".old")));
+}
+
 TEST_F(RunningSwap, AFailedVerificationLeavesTheRunningProgramAlone) {
     startOld();
     updater::UpdateInfo bad = info();
