@@ -55,6 +55,16 @@ std::vector<int> runningFrom(const fs::path& file) {
     return pids;
 }
 
+// The program's profile folder for a test of its own (APPDATA names its parent), set up for a
+// quiet windowed start, and no sound device.
+struct ProgramHome {
+    ProgramHome() { folder.write("Tarvion/settings.ini", "fullscreen=0\ntutorialDone=1\ncheckUpdates=0\nvolume=0\n"); }
+    std::string profile() const { return folder.file("Tarvion"); }
+    TempFolder folder;
+    ScopedEnv appdata{"APPDATA", folder.path()};
+    ScopedEnv sound{"SDL_AUDIODRIVER", "dummy"};
+};
+
 // A folder with the "running" program (a stand-in file) and a new build offered as 9.0.0.
 class UpdateRestart : public ::testing::Test {
 protected:
@@ -78,10 +88,7 @@ TEST_F(UpdateRestart, TheProgramItselfCountsAsInstalledOnlyOnceItIsUp) {
     PrivateXServer server;
     if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
     offer(test_files::read(kBinary));
-    const TempFolder home;
-    home.write("Tarvion/settings.ini", "fullscreen=0\ntutorialDone=1\ncheckUpdates=0\nvolume=0\n");
-    ScopedEnv appdata("APPDATA", home.path());
-    ScopedEnv sound("SDL_AUDIODRIVER", "dummy");
+    const ProgramHome home;
     {
         // Nowhere to open a window: "Could not create the window." after it has started.
         ScopedEnv noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr), noDriver("SDL_VIDEODRIVER", nullptr);
@@ -115,12 +122,9 @@ TEST_F(UpdateRestart, ANewBuildThatFindsTheProfileTakenSaysSo) {
     PrivateXServer server;
     if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
     offer(test_files::read(kBinary));
-    const TempFolder home;
-    home.write("Tarvion/settings.ini", "fullscreen=0\ntutorialDone=1\ncheckUpdates=0\nvolume=0\n");
-    ScopedEnv appdata("APPDATA", home.path());
-    ScopedEnv sound("SDL_AUDIODRIVER", "dummy");
+    const ProgramHome home;
     forked_test::Child second([&](forked_test::Child& self) {
-        if (plat::claimProfileFolder(home.file("Tarvion")) != plat::FolderClaim::Claimed) return 1;
+        if (plat::claimProfileFolder(home.profile()) != plat::FolderClaim::Claimed) return 1;
         self.tell();
         self.hear();
         return 0;
@@ -246,12 +250,9 @@ TEST_F(UpdateRestart, TheProfileIsLentWhileTheNewBuildStarts) {
 void expectPutBackWithTheProfile(const fs::path& exe, const std::string& oldBuild,
                                   const TempFolder& dir, const updater::UpdateInfo& info,
                                   const std::function<void()>& failing) {
-    const TempFolder home;
-    home.write("Tarvion/settings.ini", "fullscreen=0\ntutorialDone=1\ncheckUpdates=0\nvolume=0\n");
-    ScopedEnv appdata("APPDATA", home.path());
-    ScopedEnv sound("SDL_AUDIODRIVER", "dummy");
+    const ProgramHome home;
     App app;
-    app.dataDir = home.file("Tarvion");
+    app.dataDir = home.profile();
     app.loadSettings();
     const std::string settings = app.dataDir + "/settings.ini";
     ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
