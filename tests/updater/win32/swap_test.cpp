@@ -64,44 +64,6 @@ void endProgramsRunningFrom(const fs::path& file) {
     CloseHandle(snapshot);
 }
 
-// A program started with one argument, ended with the object.
-class Program {
-public:
-    Program(const fs::path& exe, const fs::path& argument) {
-        std::wstring line = L"\"" + exe.wstring() + L"\" \"" + argument.wstring() + L"\"";
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            CloseHandle(pi.hThread);
-            process_ = pi.hProcess;
-        }
-    }
-    ~Program() { end(); }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool started() const { return process_ != nullptr; }
-    // Kills it, as the player or a crash ends the installing copy, and waits until it has ended.
-    void end() {
-        if (!process_) return;
-        TerminateProcess(process_, 1);
-        WaitForSingleObject(process_, INFINITE);
-        CloseHandle(process_);
-        process_ = nullptr;
-    }
-    // Its exit code once it has ended by itself; -1 when it is still running after the minute.
-    long exitCode() const {
-        DWORD code = 0;
-        if (!process_ || WaitForSingleObject(process_, 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process_, &code))
-            return -1;
-        return static_cast<long>(code);
-    }
-
-private:
-    HANDLE process_ = nullptr;
-};
-
 // Removes a file a program may still hold open (Windows refuses until it lets go).
 bool removeOnceLetGo(const fs::path& path) {
     std::error_code error;
@@ -510,7 +472,7 @@ TEST_F(RunningSwap, ANewBuildThatHasNotSaidItIsUpEndsWithItsStarter) {
         if (c.lateMs) {
             ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_LATE_MS", c.lateMs));
         }
-        Program starter(UPDATER_STARTER, at(".new"));
+        StartedProgram starter(UPDATER_STARTER, at(".new"));
         plat::unsetEnv("TARVION_DUMMY_SILENT");
         plat::unsetEnv("TARVION_DUMMY_LATE_MS");
         ASSERT_TRUE(starter.started());
@@ -531,7 +493,7 @@ TEST_F(RunningSwap, ANewBuildThatHasNotSaidItIsUpEndsWithItsStarter) {
 TEST_F(RunningSwap, ANewBuildThatHasSaidItIsUpOutlivesItsStarter) {
     startOld();
     test_files::write(at(".new"), payload);
-    Program starter(UPDATER_STARTER, at(".new"));
+    StartedProgram starter(UPDATER_STARTER, at(".new"));
     ASSERT_TRUE(starter.started());
     EXPECT_EQ(starter.exitCode(), 0) << "the new build did not come up";
     endOld();
