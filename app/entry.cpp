@@ -1,5 +1,6 @@
 // Start-up and shutdown in their fixed order; each step is one call.
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "app/command_line.h"
@@ -27,8 +28,9 @@
 namespace {
 
 const char* const kWindowTitle = "Tarvion - Sensitivity Finder";
-const char* const kAlreadyRunning = "Tarvion is already running.";
-constexpr int kRaiseAttempts = 50;
+// How long a second start looks for the running copy's window: one still starting shows it
+// within moments.
+constexpr auto kRaiseWait = std::chrono::seconds(10);
 // How long quitting waits for a clipboard manager to take a result image still on the clipboard.
 constexpr int32_t kClipboardHandOverMs = 3000;
 
@@ -69,11 +71,22 @@ const char* windowFailureText(plat::WindowFailure failure) {
 
 // The holder may still be starting (a double click twice): its window comes within moments.
 bool raiseRunningCopy(const std::string& folder) {
-    for (int attempt = 0; attempt < kRaiseAttempts; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + kRaiseWait;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (plat::raiseProfileHolder(folder)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+// A holder that shows no window that answers (one stuck in the kernel keeps the profile, and
+// may keep a frozen window): the player learns which process it is.
+std::string unansweringHolderText(const std::string& folder) {
+    const plat::ProfileHolder holder = plat::findProfileHolder(folder);
+    const std::string who = holder.process ? " (process " + std::to_string(holder.process) + ")" : std::string();
+    return "Tarvion is already running" + who +
+           " with your profile, but it does not respond. End that process, or restart your computer, and start "
+           "Tarvion again.";
 }
 
 void loadProfile(App& app) {
@@ -108,12 +121,8 @@ void shutDown(App& app) {
     // The updater's threads are detached and may still be downloading: no partial file
     // stays behind, and a swap under way is not cut off.
     updater::stopAtExit();
-    // A profile lent to a new version that is up is that version's now: nothing is written.
-    takeProfileBackAtExit(app);
-    if (!app.profileLent) {
-        app.saveSettings();
-        plat::releaseProfileFolder();
-    }
+    // A profile lent to a new version is not written: nothing changed since it was saved.
+    saveProfileAtExit(app);
     plat::releaseClipboard(kClipboardHandOverMs);
     shutdownAudio();
     releaseMsaaTarget(app.renderer.msaa);
@@ -159,7 +168,7 @@ int runTarvion(const std::vector<std::string>& args) {
         // An update's new version that finds another copy on the profile (one started while
         // the profile was lent) says so to the copy that started it, whose card tells it.
         if (plat::giveUpSuccessorStart()) return plat::kSuccessorFoundProfileHeld;
-        if (!raiseRunningCopy(app.dataDir)) plat::reportError(kAlreadyRunning, true);
+        if (!raiseRunningCopy(app.dataDir)) plat::reportError(unansweringHolderText(app.dataDir), true);
         return 0;
     }
     // An update lends this copy's profile to the new version while that one starts.

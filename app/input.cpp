@@ -29,6 +29,11 @@ void setUiMouseIgnored(bool ignored) {
 }  // namespace
 
 void handleEvent(App& app, const plat::Event& event) {
+    // While the profile is lent to a new version, this copy takes no changes: keys, the mouse
+    // and the hotkey go unheard (the update card, with its Quit, covers the screens).
+    if (app.profileLent && (event.kind == plat::EventKind::Key || event.kind == plat::EventKind::RawMouse ||
+                            event.kind == plat::EventKind::Hotkey))
+        return;
     switch (event.kind) {
         case plat::EventKind::Quit:
         case plat::EventKind::Close:

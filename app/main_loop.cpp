@@ -170,7 +170,7 @@ void runMainLoop(App& app) {
         countFrame(app, loop, dt);
         advanceAppClock(app, t, dt);
         updateFrame(app, dt);
-        setRawInputSink(app, app.screen == ScreenCalibrate);
+        setRawInputSink(app, app.screen == ScreenCalibrate && !app.profileLent);
         applyDisplayChanges(app, loop);
         drawSceneFrame(app);
         drawUiFrame(app);

@@ -87,7 +87,6 @@ void drawUpdateCard(App& app) {
         case updater::UpdateInstalled: subtitle = updater::updateMessage(); break;
         case updater::UpdateFailed:
             subtitle = updater::updateMessage();
-            if (!app.profileHeldNote.empty()) subtitle += " " + app.profileHeldNote;
             buttons = {"UPDATE NOW", "Later"};
             break;
         default:
@@ -101,6 +100,48 @@ void drawUpdateCard(App& app) {
     if (pressed == 0) updater::installAsync();
     if (pressed == 1) app.updateLater = true;
 }
+
+}  // namespace
+
+void drawUpdateCover(App& app) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float W = display.x, H = display.y;
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(W, H), IM_COL32(5, 8, 12, 200));
+    contentWidth = std::min(W - 64 * s, 1000 * s);
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(W, H), ImGuiCond_Always);
+    ImGui::Begin("##updateCover", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetCursorPos(ImVec2((W - contentWidth) * 0.5f, H * 0.32f));
+    const updater::UpdateInfo info = updater::getUpdateInfo();
+    const std::string title = formatString("Updating to Tarvion %s", info.version.c_str());
+    std::string subtitle;
+    const int state = updater::updateState();
+    switch (state) {
+        case updater::UpdateInstalling:
+            subtitle = formatString(
+                "Tarvion %s is starting and has your profile meanwhile, so nothing can be changed here until it is "
+                "up, or until your profile is back if it does not start.",
+                info.version.c_str());
+            break;
+        case updater::UpdateInstalled: subtitle = updater::updateMessage(); break;
+        default:
+            subtitle = updater::updateMessage();
+            if (!app.profileHeldNote.empty()) subtitle += " " + app.profileHeldNote;
+            break;
+    }
+    const int pressed = actionCard("updateCover", ImVec4(0.06f, 0.18f, 0.22f, 0.97f),
+                                   state == updater::UpdateInstalled ? colGood
+                                   : state == updater::UpdateFailed  ? colWarn
+                                                                     : colAccent,
+                                   title.c_str(), subtitle.c_str(), {"Quit"});
+    if (pressed == 0) app.quitRequested = true;
+    ImGui::End();
+}
+
+namespace {
 
 void drawModalCards(App& app) {
     // Said once: the card goes when the player has read it.

@@ -74,6 +74,10 @@ void drawUi(App& app) {
         drawBanner(app);
         return;
     }
+    if (app.profileLent) {
+        drawUpdateCover(app);
+        return;
+    }
     app.screenOpened = app.screen != app.lastScreen;
     app.lastScreen = app.screen;
     if (app.screen == ScreenRound) {

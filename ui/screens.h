@@ -16,6 +16,9 @@ inline constexpr int kMinimumDisplayHeight = 720;
 void drawUi(App& app);
 
 void drawHomeScreen(App& app);
+// While the profile is lent to a new version (App.profileLent): the update card alone, with the
+// update's progress and a Quit, in place of every screen.
+void drawUpdateCover(App& app);
 void drawSetupWizard(App& app);
 void drawRoundHud(App& app);
 void drawRoundSummary(App& app);

@@ -57,18 +57,18 @@ bool verifyDownload(const std::string& path, const std::string& sha256);
 struct InstallOutcome {
     int state = UpdateFailed;  // UpdateInstalled or UpdateFailed
     std::string message;
+    unsigned long stuck = 0;  // the process of a new version that did not end when ended
 };
 
 // The whole install against the executable at exePath: download to exePath + ".new", verify,
-// flush it, and then either swap it in (exePath + ".old" keeps the current one) or, when
-// `launch`, start it from there; once it has said that it runs, it takes the program's name
-// itself (takeProgramName). Installed only when all of it worked and the new version is up;
-// else Failed with the reason. A new version that does not start, or ends or stays silent before it says so,
-// never has the program's name. With a control, the exit can stop the download (nothing is
-// swapped then). `publish`, when given, gets the outcome before the exit can see the install
-// as over.
-InstallOutcome installUpdate(const UpdateInfo& info, const std::string& exePath, bool launch,
-                             ExitControl* control = nullptr, void (*publish)(const InstallOutcome&) = nullptr);
+// flush it, let go of the profile and start it from there; once it has said that it runs, it
+// takes the program's name itself (takeProgramName). Installed only when all of it worked and
+// the new version is up; else Failed with the reason. A new version that does not start, or
+// ends or stays silent before it says so, never has the program's name. With a control, the
+// exit can stop the download or the start. `publish`, when given, gets the outcome before the
+// exit can see the install as over.
+InstallOutcome installUpdate(const UpdateInfo& info, const std::string& exePath, ExitControl* control = nullptr,
+                             void (*publish)(const InstallOutcome&) = nullptr);
 
 void deleteOldExeAt(const std::string& exePath);
 
@@ -78,21 +78,21 @@ inline constexpr int kSuccessorStartWaitMs = 30000;
 // The wait the install uses; tests shorten it.
 int& successorStartWaitMs();
 
-// How the install moves the executable and its companions, hands the profile over and starts
-// the new one. The defaults are the platform's and the updater's own; tests swap them to act
-// out a folder that refuses a move or a build that will not start.
+// How the install moves files, hands the profile over and starts the new version, and how
+// that version takes the program's name. The defaults are the platform's and the updater's
+// own; tests swap them to act out a folder that refuses a move or a build that will not start.
 struct InstallFileOps {
-    // Before anything is swapped: the running program lets go of its profile for the new
-    // version (waitForProfileHandOver). False when the exit called it off.
+    // Before the new version starts: the running program lets go of its profile for it
+    // (waitForProfileHandOver). False when the exit called it off.
     bool (*letGoOfProfile)(ExitControl* control);
     // Flushes the new file to the disk (plat::syncFile).
     bool (*flush)(const std::string& path);
-    // Puts the running executable at the old file's name too (plat::keepExecutableAside).
-    bool (*keepAside)(const std::string& exe, const std::string& aside);
     bool (*replaceFile)(const std::string& from, const std::string& to);
     // Starts the new version and waits for its word (plat::launchSuccessor). *stop calls the
     // wait off; *stuck gets the id of a process that could not be ended.
     plat::SuccessorStart (*launch)(const std::string& path, const std::atomic<bool>* stop, unsigned long* stuck);
+    // The new version's own file onto the program's name (plat::moveRunningFileOnto).
+    bool (*moveRunningFile)(const std::string& startedAs, const std::string& to, std::string* why);
 };
 InstallFileOps& installFileOps();
 
@@ -102,7 +102,7 @@ InstallFileOps& installFileOps();
 bool waitForProfileHandOver(ExitControl* control);
 
 // The new version's part of an update, once it has said that it is up: it runs from the
-// download's name and moves that file onto the program's name, after the copy that started
+// download's name and moves its own file onto the program's name, after the copy that started
 // it has ended (where that matters) and retried while another program holds the file. Where
 // it cannot, the title and text say which version the next start runs.
 struct ProgramNameOutcome {
@@ -118,12 +118,14 @@ int& starterEndWaitMs();
 int& programNameRetryMs();
 
 // Tests point the install and deleteOldExe at a copy instead of the running executable.
-void setExecutablePathForTesting(const std::string& path, bool launch);
+void setExecutablePathForTesting(const std::string& path);
 
 // Tests put what the home screen polls in a known state: whether the check has finished,
-// what it found, the install state and its message. With defaults it is as at start-up.
+// what it found, the install state and its message, and the process of a new build the install
+// could not end. With defaults it is as at start-up.
 void setPolledStateForTesting(bool checkFinished = false, const UpdateInfo& info = {},
-                              int installState = UpdateIdle, const std::string& message = "");
+                              int installState = UpdateIdle, const std::string& message = "",
+                              unsigned long stuckBuild = 0);
 
 // The running executable's path as it was when the program started: once the install has
 // moved the file aside, the system reports the new name.

@@ -32,6 +32,8 @@ const char* const kMsgNotVerified = "The download didn't pass verification, so n
 const char* const kMsgNotInstalled = "Couldn't install the update - your current version is unchanged.";
 const char* const kMsgNotNewer = "There is no newer version to install.";
 const char* const kMsgStopped = "The update was stopped.";
+const char* const kMsgStillFinishing =
+    "The last update is still finishing: this version is taking the program's name. Try again in a minute.";
 
 // How long the exit waits for an update thread to stop its download or finish a swap.
 constexpr int kExitWaitMs = 2000;
@@ -49,7 +51,11 @@ struct State {
     // reports the new name, and a second install would work on that one.
     std::string startupExePath = plat::runningExecutablePath();
     std::string exePathForTesting;
-    bool launchAfterInstall = true;
+    // This new version's move onto the program's name is under way: no install starts
+    // meanwhile, as it would put its download where the move might still look.
+    std::atomic<bool> takingName{false};
+    // The process of a new version that did not end when it was ended (0: none).
+    std::atomic<unsigned long> stuckBuild{0};
     // What the player is told when this new version could not take the program's name.
     std::string nameNoticeTitle, nameNotice;
     ExitControl exit;
@@ -233,6 +239,7 @@ void checkThread(std::string overrideUrl) {
 
 // The install's outcome where the home screen and the exit read it.
 void publishOutcome(const InstallOutcome& outcome) {
+    state().stuckBuild.store(outcome.stuck);
     if (outcome.state != UpdateInstalled) {
         setUpdateFailed(outcome.message);
         return;
@@ -245,9 +252,9 @@ void publishOutcome(const InstallOutcome& outcome) {
     s.installState.store(UpdateInstalled);
 }
 
-void installThread(UpdateInfo info, std::string exePath, bool launch) {
+void installThread(UpdateInfo info, std::string exePath) {
     try {
-        installUpdate(info, exePath, launch, &state().exit, publishOutcome);
+        installUpdate(info, exePath, &state().exit, publishOutcome);
     } catch (const std::exception&) {
         // The install never began (its hold on the exit could not be taken).
         setUpdateFailed(kMsgNotInstalled);
@@ -378,6 +385,10 @@ std::string updateMessage() {
 void installAsync() {
     State& s = state();
     if (s.installState.load() == UpdateInstalling) return;
+    if (s.takingName.load()) {
+        setUpdateFailed(kMsgStillFinishing);
+        return;
+    }
     s.installState.store(UpdateInstalling);
     UpdateInfo info;
     {
@@ -385,7 +396,7 @@ void installAsync() {
         info = s.latestInfo;
     }
     try {
-        std::thread(installThread, info, executablePath(), s.launchAfterInstall).detach();
+        std::thread(installThread, info, executablePath()).detach();
     } catch (const std::exception&) {
         setUpdateFailed(kMsgNotInstalled);
     }
@@ -406,19 +417,6 @@ bool verifyDownload(const std::string& path, const std::string& sha256) {
 }
 
 namespace {
-
-// Moves the current version back to its name. A program just ended may still hold the file
-// there for a while (Windows keeps its image until the process is gone): tried again until
-// the platform's wait for that is over.
-bool putBack(const InstallFileOps& ops, const std::string& oldFile, const std::string& exePath) {
-    const auto start = std::chrono::steady_clock::now();
-    const auto limit = std::chrono::milliseconds(plat::endedProgramFileWaitMs());
-    for (;;) {
-        if (ops.replaceFile(oldFile, exePath)) return true;
-        if (std::chrono::steady_clock::now() - start >= limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
 
 // Deletes a new build that did not come up. Windows keeps the image of a program just ended
 // for a moment: tried again for a while. Something that holds it longer (a crash dialog)
@@ -466,7 +464,7 @@ std::string failedStartMessage(plat::SuccessorStart start, const std::string& ve
         case plat::SuccessorStart::ProfileTaken:
             return "Tarvion " + version +
                    " was not started: another copy of Tarvion opened your profile meanwhile. Your current version "
-                   "stays; close the other copy and update again.";
+                   "stays.";
         case plat::SuccessorStart::Stuck:
             return "Tarvion " + version + " would not start, so your current version was put back. Its process (id " +
                    std::to_string(stuck) + ") did not end when told to and is still there.";
@@ -474,27 +472,7 @@ std::string failedStartMessage(plat::SuccessorStart start, const std::string& ve
     }
 }
 
-enum class Swap {
-    Done,      // the new file has the executable's name, the current one is the old file
-    NotAside,  // the current one could not be kept aside: nothing moved
-    PutBack,   // the new file did not take the name: the current one has it (again)
-    Stranded,  // neither has it: the current one is the old file
-};
-
-Swap swapIn(const InstallFileOps& ops, const std::string& exePath, const std::string& newFile,
-            const std::string& oldFile) {
-    plat::deleteFile(oldFile);
-    if (!ops.keepAside(exePath, oldFile)) return Swap::NotAside;
-    if (ops.replaceFile(newFile, exePath)) return Swap::Done;
-    // Where the current version kept its name (Linux), only the second name goes.
-    if (plat::fileAttributes(exePath)) {
-        plat::deleteFile(oldFile);
-        return Swap::PutBack;
-    }
-    return putBack(ops, oldFile, exePath) ? Swap::PutBack : Swap::Stranded;
-}
-
-InstallOutcome installSteps(const UpdateInfo& info, const std::string& exePath, bool launch, ExitScope& scope) {
+InstallOutcome installSteps(const UpdateInfo& info, const std::string& exePath, ExitScope& scope) {
     InstallOutcome out;
     out.state = UpdateFailed;
     // Never install what the check did not offer: the same or an older version.
@@ -548,26 +526,11 @@ InstallOutcome installSteps(const UpdateInfo& info, const std::string& exePath, 
         out.message = kMsgStopped;
         return out;
     }
-    // On the disk before it takes the program's name: a power cut after the swap must not
+    // On the disk before it can take the program's name: a power cut after that must not
     // leave an empty program there.
     if (!plat::markExecutable(newFile) || !ops.flush(newFile)) {
         plat::deleteFile(newFile);
         out.message = kMsgNotInstalled;
-        return out;
-    }
-    const std::string installed = "Updated to " + info.version + " - restarting...";
-    if (!launch) {
-        switch (swapIn(ops, exePath, newFile, oldFile)) {
-            case Swap::Done: break;
-            case Swap::NotAside:
-                plat::deleteFile(newFile);
-                out.message = noPermissionMessage(exePath);
-                return out;
-            case Swap::PutBack: out.message = kMsgNotInstalled; return out;
-            case Swap::Stranded: out.message = strandedMessage("Couldn't install the update", oldFile, exePath); return out;
-        }
-        out.state = UpdateInstalled;
-        out.message = installed;
         return out;
     }
     // The new version must find the profile free when it starts, and this copy must not
@@ -588,6 +551,7 @@ InstallOutcome installSteps(const UpdateInfo& info, const std::string& exePath, 
     if (start != plat::SuccessorStart::Started) {
         // A process that is still there runs from the file: it stays for a later start.
         if (start != plat::SuccessorStart::Stuck) deleteFailedBuild(newFile);
+        else out.stuck = stuck;
         out.message = failedStartMessage(start, info.version, stuck, scope.stopped());
         return out;
     }
@@ -596,18 +560,18 @@ InstallOutcome installSteps(const UpdateInfo& info, const std::string& exePath, 
     // it tells the player which version the next start runs. The program's name is never
     // empty meanwhile.
     out.state = UpdateInstalled;
-    out.message = installed;
+    out.message = "Updated to " + info.version + " - restarting...";
     return out;
 }
 
 }  // namespace
 
-InstallOutcome installUpdate(const UpdateInfo& info, const std::string& exePath, bool launch, ExitControl* control,
+InstallOutcome installUpdate(const UpdateInfo& info, const std::string& exePath, ExitControl* control,
                              void (*publish)(const InstallOutcome&)) {
     ExitScope scope(control);
     InstallOutcome out;
     try {
-        out = installSteps(info, exePath, launch, scope);
+        out = installSteps(info, exePath, scope);
     } catch (const std::exception&) {
         out.state = UpdateFailed;
         out.message = kMsgNotInstalled;
@@ -632,8 +596,8 @@ plat::SuccessorStart startAndHearFrom(const std::string& path, const std::atomic
 }  // namespace
 
 InstallFileOps& installFileOps() {
-    static InstallFileOps ops{waitForProfileHandOver, plat::syncFile, plat::keepExecutableAside, plat::moveExecutable,
-                              startAndHearFrom};
+    static InstallFileOps ops{waitForProfileHandOver, plat::syncFile, plat::moveExecutable, startAndHearFrom,
+                              plat::moveRunningFileOnto};
     return ops;
 }
 
@@ -734,7 +698,10 @@ ProgramNameOutcome takeProgramName(const std::string& runningFile, const std::st
     // that, a scanner or a sync client may still hold one of the files for a moment.
     Clock::time_point deadline = begun + std::chrono::milliseconds(starterEndWaitMs());
     bool starterEnded = false;
-    while (!(out.taken = ops.replaceFile(runningFile, exePath))) {
+    std::string why = "it was never tried";
+    // The name may lead to this file already: an older build that started this one moves the
+    // file itself once it has heard the word.
+    while (!(out.taken = plat::isRunningFile(exePath) || ops.moveRunningFile(runningFile, exePath, &why))) {
         if (!starterEnded && plat::waitForStarterToEnd(0)) {
             starterEnded = true;
             deadline = Clock::now() + std::chrono::milliseconds(programNameRetryMs());
@@ -742,6 +709,7 @@ ProgramNameOutcome takeProgramName(const std::string& runningFile, const std::st
         if (Clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
+    if (!out.taken) out.taken = plat::isRunningFile(exePath);
     if (out.taken) {
         // Where the starting copy ran from the download's name itself, it moved its file there.
         plat::deleteFile(exePath + ".old");
@@ -749,8 +717,8 @@ ProgramNameOutcome takeProgramName(const std::string& runningFile, const std::st
     }
     out.title = "The update is not finished";
     out.text = "This version runs from \"" + runningFile + "\" for now: that file could not take the name \"" +
-               exePath + "\" (another program may be using it). The next start runs the previous version from \"" +
-               exePath + "\", which offers the update again.";
+               exePath + "\" (" + why + "). The next start runs the previous version from \"" + exePath +
+               "\", which offers the update again.";
     return out;
 }
 
@@ -759,19 +727,27 @@ void takeProgramNameAsync() {
     const std::string running = s.startupExePath;
     if (!runsAsUpdatesNewBuild(running)) return;
     const std::string name = executablePath();
+    if (s.takingName.exchange(true)) return;
     try {
         std::thread([running, name] {
             const ProgramNameOutcome out = takeProgramName(running, name);
-            if (out.taken) return;
             State& st = state();
-            std::lock_guard<std::mutex> lock(st.updateMutex);
-            st.nameNoticeTitle = out.title;
-            st.nameNotice = out.text;
+            if (!out.taken) {
+                std::lock_guard<std::mutex> lock(st.updateMutex);
+                st.nameNoticeTitle = out.title;
+                st.nameNotice = out.text;
+            }
+            st.takingName.store(false);
         }).detach();
     } catch (const std::exception&) {
         // No thread: the name keeps the previous version, and the next start runs it.
+        s.takingName.store(false);
     }
 }
+
+bool takingProgramName() { return state().takingName.load(); }
+
+unsigned long stuckBuildProcess() { return state().stuckBuild.load(); }
 
 bool takeProgramNameNotice(std::string& title, std::string& text) {
     State& s = state();
@@ -786,19 +762,16 @@ bool takeProgramNameNotice(std::string& title, std::string& text) {
 void deleteOldExe() { deleteOldExeAt(executablePath()); }
 
 void setPolledStateForTesting(bool checkFinished, const UpdateInfo& info, int installState,
-                              const std::string& message) {
+                              const std::string& message, unsigned long stuckBuild) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.updateMutex);
     s.latestInfo = info;
     s.statusMessage = message;
     s.installState.store(installState);
     s.checkFinished.store(checkFinished);
+    s.stuckBuild.store(stuckBuild);
 }
 
-void setExecutablePathForTesting(const std::string& path, bool launch) {
-    State& s = state();
-    s.exePathForTesting = path;
-    s.launchAfterInstall = launch;
-}
+void setExecutablePathForTesting(const std::string& path) { state().exePathForTesting = path; }
 
 }  // namespace updater

@@ -34,15 +34,17 @@ bool updateCheckFinished();
 UpdateInfo getUpdateInfo();
 int updateState();
 std::string updateMessage();
-// Starts downloading, verifying and swapping in the offered version; a no-op while one runs.
+// Starts downloading, verifying and starting the offered version; a no-op while one runs, and
+// a failure with its reason while this version still takes the program's name.
 void installAsync();
 
 // The profile's hand-over to the new version. A run that holds a player's profile calls
-// handOverProfileOnInstall once at its start (tests turn it off again). An install then asks for the profile before it
-// swaps anything: profileWanted turns true, and the main thread saves the profile, lets go of
-// it and calls profileLetGo. From then on the main thread writes nothing to the profile: the
-// install ends Installed (the new version is up and has the profile: quit without writing) or
-// Failed (the current version is back: take the profile back).
+// handOverProfileOnInstall once at its start (tests turn it off again). An install then asks
+// for the profile before the new version starts: profileWanted turns true, and the main thread
+// saves the profile, lets go of it and calls profileLetGo. From then on the main thread takes
+// no changes and writes nothing: the install ends Installed (the new version is up and has the
+// profile: quit without writing) or Failed (the current version stays: take the profile back
+// once it is free).
 void handOverProfileOnInstall(bool on = true);
 bool profileWanted();
 void profileLetGo();
@@ -58,6 +60,12 @@ void takeProgramNameAsync();
 // When that failed for good: what the player must be told (which version the next start
 // runs). Each notice is handed out once; false while there is none.
 bool takeProgramNameNotice(std::string& title, std::string& text);
+// True while that move is under way; an install asked for meanwhile does not start.
+bool takingProgramName();
+
+// The process of a new version that an install ended but that did not end (stuck in the
+// kernel), which may still hold the profile; 0 when there is none.
+unsigned long stuckBuildProcess();
 
 // At the program's exit: a download of the check or the install is stopped and its partial
 // file deleted; a swap under way is let finish (both waited for a short while at most).

@@ -143,19 +143,10 @@ struct App {
     std::string settingsNotice;
 
     // While the profile is lent to a new version that is starting (an update), this copy
-    // writes nothing to it: a save, the rows and the reports it would write wait here, and
-    // are written once the profile is back (takeProfileBack). When the new version takes
-    // over, this copy ends and they go with it.
-    struct OwedWrite {
-        std::string path;
-        std::string text;           // a report's whole text, or a CSV row
-        const char* header = nullptr;  // a CSV row's header; nullptr: a report
-        bool history = false;       // a row of history.csv
-    };
+    // takes no changes (the shell hears no input and the update card covers the screens), so
+    // there is nothing to write; the profile's files are not written meanwhile.
     bool profileLent = false;
-    bool settingsSaveOwed = false;
-    std::vector<OwedWrite> owedWrites;
-    // Said on the update card while a process that shows no window holds the lent profile
+    // Said on the update card while another process holds the lent profile
     // (settleProfileHandOver); empty otherwise.
     std::string profileHeldNote;
 
@@ -391,8 +382,7 @@ struct App {
     bool keepUnreadableSettings();
     // Saves settings.ini and from then on writes nothing to the profile (profileLent).
     void lendProfile();
-    // The profile is this copy's again: what waited is written, in order. A result whose row
-    // reaches history.csv now counts as saved, and its report as written.
+    // The profile is this copy's again.
     void takeProfileBack();
     // ---- Score log ---------------------------------------------------------
     // dataDir + "scores.csv".

@@ -176,10 +176,7 @@ void App::saveResult() {
     const std::string path = plat::joinPath(reportsDir(), "Tarvion_" + stamp + ".txt");
     reportPath.clear();
     bool appended = false;
-    if (profileLent) {
-        owedWrites.push_back({historyPath(), line, kHistoryHeader, true});
-        owedWrites.push_back({path, resultReportText(*this, when), nullptr, false});
-    } else {
+    if (!profileLent) {
         appended = appendCsvLine(historyPath(), kHistoryHeader, line);
         if (writeReport(path, resultReportText(*this, when))) reportPath = path;
     }

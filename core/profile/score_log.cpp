@@ -168,8 +168,7 @@ void App::logScore(const RoundResult& result, const std::string& mode) {
     scores.push_back(row);
     ++scoresGeneration;
     // A failed write (a locked file) keeps the row for this run only.
-    if (profileLent) owedWrites.push_back({scoresPath(), formatScoreLine(row), kScoresHeader, false});
-    else appendCsvLine(scoresPath(), kScoresHeader, formatScoreLine(row));
+    if (!profileLent) appendCsvLine(scoresPath(), kScoresHeader, formatScoreLine(row));
 }
 
 void App::loadScores() {

@@ -25,12 +25,6 @@ bool moveExecutable(const std::string& from, const std::string& to);
 // and none of this process's open files. Does not wait for it. True when it started.
 bool launchExecutable(const std::string& path);
 
-// Puts the executable at `exe` also at `aside`, which must not exist yet, as the first step
-// of replacing it. Linux: a second link to the same file (a copy where the folder's
-// filesystem has no links), so a program stays at `exe` until the new one is renamed over
-// it. Windows, which cannot replace a running image: `exe` is moved to `aside`.
-bool keepExecutableAside(const std::string& exe, const std::string& aside);
-
 // How a successor came out of its start (launchSuccessor).
 enum class SuccessorStart {
     Started,       // it is up and has said so
@@ -77,6 +71,16 @@ void confirmSuccessorStarted();
 // started it to have ended and let go of its file, so that this program's file can take
 // that one's name. True at once where a running program's file can be renamed over (Linux).
 bool waitForStarterToEnd(int waitMs);
+
+// For a successor that has said that it is up and runs from the name it was started under
+// (`startedAs`, the update's download): moves this program's own file onto `to`, replacing
+// the file there. Only ever this very file: one that has come to stand at `startedAs` since
+// (another install's download) is never moved. True when `to` leads to this program's file
+// afterwards, also when it already did; else false, with the system's reason in *why.
+bool moveRunningFileOnto(const std::string& startedAs, const std::string& to, std::string* why);
+
+// Whether `path` leads to this running program's own file, whatever its name.
+bool isRunningFile(const std::string& path);
 
 // For a successor that fails before it is up: lets go of the hand-over without a word, so
 // that nothing it shows or starts from then on keeps it. True when this run was a successor

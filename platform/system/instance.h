@@ -27,8 +27,20 @@ FolderClaim takeBackProfileFolder(const std::string& folder, int waitMs);
 // Tells later starts which window to bring to the front (after claimProfileFolder).
 void publishProfileWindow(void* window);
 // From a start that found the folder held: brings the holder's window to the front. False
-// when it has shown none yet (it is still starting) or it cannot be reached.
+// when it has shown none yet (it is still starting), its window does not answer within
+// kHolderAnswerWaitMs (a process that is stopped or stuck in the kernel keeps its window), or
+// it cannot be reached.
 bool raiseProfileHolder(const std::string& folder);
+
+// What can be told of the process that holds the folder.
+struct ProfileHolder {
+    unsigned long process = 0;  // its process id; 0 when it cannot be told
+    bool window = false;        // it has shown a window for later starts to bring forward
+    bool answers = false;       // that window answered within kHolderAnswerWaitMs
+};
+ProfileHolder findProfileHolder(const std::string& folder);
+// How long a holder's window is given to answer: a copy that runs answers within a frame.
+inline constexpr int kHolderAnswerWaitMs = 2000;
 void releaseProfileFolder();
 
 }  // namespace plat

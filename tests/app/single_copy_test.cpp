@@ -3,6 +3,7 @@
 // brings the first copy's window to the front and ends, while an unattended run with its
 // own folder goes on beside it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cmath>
@@ -34,6 +35,7 @@ int startCopy(const fs::path& root, const std::vector<std::string>& args, const 
 }
 
 using test_files::readText;
+using test_files::readTextIfThere;
 
 // The player's profile: windowed, no tour, no update check, silent.
 void plantProfile(const fs::path& root) {
@@ -50,7 +52,7 @@ unsigned long publishedWindow(const fs::path& root, int pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         unsigned long id = 0;
-        if (std::sscanf(readText(lock).c_str(), "window %lu", &id) == 1 && id != 0) return id;
+        if (std::sscanf(readTextIfThere(lock).c_str(), "window %lu", &id) == 1 && id != 0) return id;
         if (!child::running(pid)) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -135,6 +137,29 @@ TEST_F(PlayersCopy, ASecondStartShowsTheFirstCopyAndEnds) {
     holder_ = startCopy(root_, {"--scale", "1"}, root_ / "third.log");
     EXPECT_NE(publishedWindow(root_, holder_), 0u) << readText(root_ / "third.log");
     EXPECT_EQ(stopHolder(), 0) << readText(root_ / "third.log");
+}
+
+// The copy that holds the profile shows a window that answers nothing (stopped here; a
+// process stuck in the kernel keeps its window too): a second start does not take that as the
+// running copy brought forward and end without a word. It tells the player which process it
+// is and that it does not respond.
+TEST_F(PlayersCopy, ASecondStartNamesAHolderThatDoesNotRespond) {
+    holder_ = startCopy(root_, {"--scale", "1"}, root_ / "holder.log");
+    ASSERT_NE(publishedWindow(root_, holder_), 0u) << readText(root_ / "holder.log");
+    ::kill(holder_, SIGSTOP);
+    const int second = startCopy(root_, {}, root_ / "second.log");
+    const std::string said = "Tarvion: Tarvion is already running (process " + std::to_string(holder_) +
+                             ") with your profile, but it does not respond. End that process, or restart your "
+                             "computer, and start Tarvion again.\n";
+    // The message box that follows waits for a click: the line on the error output is enough.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (readTextIfThere(root_ / "second.log").find(said) == std::string::npos && child::running(second) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(readTextIfThere(root_ / "second.log").find(said), std::string::npos) << readTextIfThere(root_ / "second.log");
+    child::kill(second);
+    ::kill(holder_, SIGCONT);
+    EXPECT_EQ(stopHolder(), 0) << readText(root_ / "holder.log");
 }
 
 }  // namespace

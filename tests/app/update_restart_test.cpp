@@ -1,9 +1,12 @@
 // The update's restart with the program on both sides. The program itself as the new build
 // counts as installed only once it is up: where it cannot open a window it is swapped back
 // out, and where it can it is left running and clears the previous version. The running
-// copy lends its profile to the new build while it starts, writes nothing meanwhile, and
-// takes the profile back with what it owes when the new build did not come up.
+// copy lends its profile to the new build while it starts, takes no changes meanwhile (its
+// update card covers the screens), and takes the profile back when the new build did not
+// come up, giving way only to another copy that answers.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,11 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/input.h"
 #include "app/profile_handover.h"
 #include "core/profile/app.h"
+#include "engine/flow/starters.h"
 #include "platform/base/clock.h"
 #include "platform/system/exe.h"
 #include "platform/system/hash.h"
+#include "platform/system/input.h"
 #include "platform/system/instance.h"
 #include "tests/platform/system/child_process.h"
 #include "tests/platform/system/private_x.h"
@@ -29,6 +35,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_harness.h"
+#include "ui/probe.h"
 #include "updater/steps.h"
 #include "updater/updater.h"
 
@@ -93,7 +100,7 @@ TEST_F(UpdateRestart, TheProgramItselfCountsAsInstalledOnlyOnceItIsUp) {
         // Nowhere to open a window: "Could not create the window." after it has started.
         ScopedEnv noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr), noDriver("SDL_VIDEODRIVER", nullptr);
         const std::vector<std::string> before = entriesOf(dir_.dir());
-        const updater::InstallOutcome out = updater::installUpdate(info_, exe_.string(), true);
+        const updater::InstallOutcome out = updater::installUpdate(info_, exe_.string());
         EXPECT_EQ(out.state, updater::UpdateFailed) << "Installed would leave a build that cannot start";
         EXPECT_EQ(out.message, "Tarvion 9.0.0 would not start, so your current version was put back.");
         EXPECT_TRUE(test_files::read(exe_) == oldBuild_) << "the current version is not back";
@@ -101,7 +108,7 @@ TEST_F(UpdateRestart, TheProgramItselfCountsAsInstalledOnlyOnceItIsUp) {
     }
     // On the X server: it comes up from its download's name, and only then takes the
     // program's name itself; the previous version goes.
-    const updater::InstallOutcome out = updater::installUpdate(info_, exe_.string(), true);
+    const updater::InstallOutcome out = updater::installUpdate(info_, exe_.string());
     EXPECT_EQ(out.state, updater::UpdateInstalled) << out.message;
     std::vector<int> running;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -131,12 +138,12 @@ TEST_F(UpdateRestart, ANewBuildThatFindsTheProfileTakenSaysSo) {
     });
     ASSERT_TRUE(second.hear()) << "the second copy did not take the profile";
     const std::vector<std::string> before = entriesOf(dir_.dir());
-    const updater::InstallOutcome out = updater::installUpdate(info_, exe_.string(), true);
+    const updater::InstallOutcome out = updater::installUpdate(info_, exe_.string());
     second.tell();
     EXPECT_EQ(second.wait(), 0);
     EXPECT_EQ(out.state, updater::UpdateFailed);
     EXPECT_EQ(out.message, "Tarvion 9.0.0 was not started: another copy of Tarvion opened your profile meanwhile. "
-                           "Your current version stays; close the other copy and update again.");
+                           "Your current version stays.");
     EXPECT_TRUE(test_files::read(exe_) == oldBuild_);
     EXPECT_EQ(entriesOf(dir_.dir()), before);
 }
@@ -189,16 +196,58 @@ void endBuildRunningFrom(const fs::path& file) {
     for (int pid : runningFrom(file)) std::system(("kill -KILL " + std::to_string(pid)).c_str());
 }
 
+const char* const kShowFps = "Show FPS in game";
+
+// What a player does to change a setting, through the screens as drawn (on a window tall
+// enough for the settings screen's box): Settings on the home screen, the Show FPS box, Back
+// (which saves). False when a step finds nothing to press.
+bool playerTurnsOnShowFps(UiHarness& ui) {
+    ui.frame();
+    ui.frame();
+    if (!ui.click("Settings")) return false;
+    // The screen changes after the frame of the click: the next frames draw it.
+    ui.frame();
+    ui.frame();
+    return ui.click(kShowFps) && ui.click("Back");
+}
+
+// Keys and the mouse the way the window delivers them: Escape, and a turn with a click.
+void playerPressesKeysAndMoves(App& app) {
+    plat::Event key;
+    key.kind = plat::EventKind::Key;
+    key.key = plat::KeyEscape;
+    handleEvent(app, key);
+    plat::Event mouse;
+    mouse.kind = plat::EventKind::RawMouse;
+    mouse.dx = 500;
+    mouse.buttons = plat::MouseLeftDown;
+    handleEvent(app, mouse);
+}
+
+// While the profile is lent, the update card alone is drawn, with its Quit; nothing the
+// player does is taken: the setting stays, the screen and the round stay where they were.
+void expectNothingTaken(App& app, const std::string& settingsFile) {
+    const std::string saved = test_files::readText(settingsFile);
+    const int32_t screen = app.screen;
+    UiHarness ui(app, 1600, 1200);
+    EXPECT_FALSE(playerTurnsOnShowFps(ui)) << "the screens took the player's clicks while the profile was lent";
+    EXPECT_TRUE(ui.hasText("Updating to Tarvion 9.0.0"));
+    EXPECT_NE(probeFindItem("Quit"), nullptr) << "the update card offers no Quit";
+    playerPressesKeysAndMoves(app);
+    EXPECT_FALSE(app.showFps);
+    EXPECT_EQ(app.screen, screen);
+    EXPECT_EQ(test_files::readText(settingsFile), saved);
+}
+
 TEST_F(UpdateRestart, TheProfileIsLentWhileTheNewBuildStarts) {
     offer(test_files::paddedTo(test_files::read(UPDATER_DUMMY_EXE), 600000));
     App app;
     app.dataDir = dir_.file("profile");
     fs::create_directories(app.dataDir);
     const std::string settings = app.dataDir + "/settings.ini";
-    const std::string scores = app.dataDir + "/scores.csv";
     ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
     updater::handOverProfileOnInstall();
-    updater::setExecutablePathForTesting(exe_.string(), true);
+    updater::setExecutablePathForTesting(exe_.string());
     updater::setPolledStateForTesting(true, info_);
 
     // A build that takes the hand-over and fails before it is up.
@@ -207,36 +256,101 @@ TEST_F(UpdateRestart, TheProfileIsLentWhileTheNewBuildStarts) {
         app.dpi = 1234;
         updater::installAsync();
         framesUntilTheInstallEnds(app, [&] {
-            // Saved and let go of; what this copy does now waits.
+            // Saved and let go of, and from then on nothing is taken.
             EXPECT_NE(test_files::readText(settings).find("dpi=1234\n"), std::string::npos);
             EXPECT_TRUE(lockIsFree(app.dataDir));
-            app.dpi = 1600;
-            app.saveSettings();
-            app.logScore(RoundResult{}, "practice");
-            EXPECT_EQ(test_files::readText(settings).find("dpi=1600\n"), std::string::npos);
-            EXPECT_FALSE(fs::exists(scores));
+            expectNothingTaken(app, settings);
         });
     }
     EXPECT_EQ(updater::updateState(), updater::UpdateFailed);
     EXPECT_EQ(updater::updateMessage(), "Tarvion 9.0.0 would not start, so your current version was put back.");
     EXPECT_FALSE(app.profileLent);
     EXPECT_FALSE(lockIsFree(app.dataDir)) << "the profile was not taken back";
-    EXPECT_NE(test_files::readText(settings).find("dpi=1600\n"), std::string::npos);
-    EXPECT_EQ(test_files::lines(test_files::readText(scores)).size(), 2u) << "header and the owed row";
+    {
+        // Back, the program works as before.
+        UiHarness ui(app, 1600, 1200);
+        EXPECT_TRUE(playerTurnsOnShowFps(ui));
+        EXPECT_TRUE(app.showFps);
+        EXPECT_NE(test_files::readText(settings).find("showFps=1\n"), std::string::npos);
+        app.showFps = false;
+        app.saveSettings();
+    }
 
     // A build that comes up has the profile: this copy quits without writing it.
     updater::installAsync();
     framesUntilTheInstallEnds(app, [] {});
     EXPECT_EQ(updater::updateState(), updater::UpdateInstalled);
     app.dpi = 2000;
-    app.saveSettings();
-    takeProfileBackAtExit(app);
+    saveProfileAtExit(app);
     EXPECT_TRUE(app.profileLent);
     EXPECT_TRUE(lockIsFree(app.dataDir));
-    EXPECT_NE(test_files::readText(settings).find("dpi=1600\n"), std::string::npos);
+    EXPECT_NE(test_files::readText(settings).find("dpi=1234\n"), std::string::npos);
 
     updater::handOverProfileOnInstall(false);
-    updater::setExecutablePathForTesting("", true);
+    updater::setExecutablePathForTesting("");
+    updater::setPolledStateForTesting();
+    plat::releaseProfileFolder();
+}
+
+// A good new build that is slow to come up (a scan of a freshly downloaded program): while it
+// starts, the player tries to change a setting in this copy. Nothing is taken, so nothing is
+// lost when the new build, which read the profile as it started, takes over.
+TEST_F(UpdateRestart, ASlowGoodBuildFindsEverySettingThePlayerSaw) {
+    offer(test_files::paddedTo(test_files::read(UPDATER_DUMMY_EXE), 600000));
+    App app;
+    app.dataDir = dir_.file("profile");
+    fs::create_directories(app.dataDir);
+    const std::string settings = app.dataDir + "/settings.ini";
+    ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
+    updater::handOverProfileOnInstall();
+    updater::setExecutablePathForTesting(exe_.string());
+    updater::setPolledStateForTesting(true, info_);
+    ScopedEnv slow("TARVION_DUMMY_UP_AFTER_MS", "3000");
+    updater::installAsync();
+    framesUntilTheInstallEnds(app, [&] {
+        EXPECT_EQ(updater::updateState(), updater::UpdateInstalling);
+        expectNothingTaken(app, settings);
+    });
+    EXPECT_EQ(updater::updateState(), updater::UpdateInstalled);
+    saveProfileAtExit(app);
+    // What the new build read as it started is all there is: the setting was never taken.
+    App next;
+    next.dataDir = app.dataDir;
+    next.loadSettings();
+    EXPECT_FALSE(next.showFps);
+    EXPECT_FALSE(app.showFps);
+
+    updater::handOverProfileOnInstall(false);
+    updater::setExecutablePathForTesting("");
+    updater::setPolledStateForTesting();
+}
+
+// A round under way when the profile is lent pauses: nothing of it is played, scored or
+// written while the new build may have the profile.
+TEST_F(UpdateRestart, ARoundUnderWayPausesWhileTheProfileIsLent) {
+    offer(test_files::paddedTo(test_files::read(UPDATER_DUMMY_EXE), 600000));
+    App app;
+    app.dataDir = dir_.file("profile");
+    fs::create_directories(app.dataDir);
+    ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
+    updater::handOverProfileOnInstall();
+    updater::setExecutablePathForTesting(exe_.string());
+    updater::setPolledStateForTesting(true, info_);
+    startPractice(app, 40.0, false);
+    ASSERT_EQ(app.screen, ScreenRound);
+    ScopedEnv failsBeforeUp("TARVION_DUMMY_FAIL_UP", "1");
+    updater::installAsync();
+    framesUntilTheInstallEnds(app, [&] {
+        EXPECT_EQ(app.roundPhase, RoundPaused);
+        playerPressesKeysAndMoves(app);
+        EXPECT_EQ(app.roundPhase, RoundPaused) << "Escape resumed the round while the profile was lent";
+    });
+    EXPECT_FALSE(app.profileLent);
+    EXPECT_EQ(app.roundPhase, RoundPaused);
+    EXPECT_FALSE(fs::exists(app.dataDir + "/scores.csv"));
+
+    updater::handOverProfileOnInstall(false);
+    updater::setExecutablePathForTesting("");
     updater::setPolledStateForTesting();
     plat::releaseProfileFolder();
 }
@@ -245,8 +359,7 @@ TEST_F(UpdateRestart, TheProfileIsLentWhileTheNewBuildStarts) {
 // `failing` sets up once the X server runs: it never had the program's name, it lets go of
 // the profile before it reports that, with no message box (one would run in a forked child
 // that keeps the profile's lock until somebody clicks it; this copy's card tells the player),
-// and it is put back well inside the start wait. This copy takes the profile back with what
-// changed meanwhile.
+// and it is put back well inside the start wait. This copy takes the profile back as it was.
 void expectPutBackWithTheProfile(const fs::path& exe, const std::string& oldBuild,
                                   const TempFolder& dir, const updater::UpdateInfo& info,
                                   const std::function<void()>& failing) {
@@ -257,7 +370,7 @@ void expectPutBackWithTheProfile(const fs::path& exe, const std::string& oldBuil
     const std::string settings = app.dataDir + "/settings.ini";
     ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
     updater::handOverProfileOnInstall();
-    updater::setExecutablePathForTesting(exe.string(), true);
+    updater::setExecutablePathForTesting(exe.string());
     updater::setPolledStateForTesting(true, info);
     const std::vector<std::string> before = entriesOf(dir.dir());
 
@@ -268,13 +381,7 @@ void expectPutBackWithTheProfile(const fs::path& exe, const std::string& oldBuil
         const StartWait longWait(kLongStartWaitMs);
         failing();
         updater::installAsync();
-        ended = framesUntilTheInstallEnds(
-            app,
-            [&] {
-                app.showFps = true;
-                app.saveSettings();
-            },
-            kWellInsideTheStartWait);
+        ended = framesUntilTheInstallEnds(app, [&] { expectNothingTaken(app, settings); }, kWellInsideTheStartWait);
     }
     EXPECT_TRUE(ended) << "the install was not over well inside the start wait";
     if (!ended) {
@@ -287,10 +394,9 @@ void expectPutBackWithTheProfile(const fs::path& exe, const std::string& oldBuil
     EXPECT_EQ(entriesOf(dir.dir()), before);
     EXPECT_FALSE(app.profileLent);
     EXPECT_FALSE(lockIsFree(app.dataDir)) << "the profile was not taken back";
-    EXPECT_NE(test_files::readText(settings).find("showFps=1\n"), std::string::npos) << "the change was lost";
 
     updater::handOverProfileOnInstall(false);
-    updater::setExecutablePathForTesting("", true);
+    updater::setExecutablePathForTesting("");
     updater::setPolledStateForTesting();
     plat::releaseProfileFolder();
 }
@@ -336,7 +442,8 @@ unsigned long publishedWindow(const std::string& folder, int pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
         unsigned long id = 0;
-        if (std::sscanf(test_files::readText(folder + "/tarvion.lock").c_str(), "window %lu", &id) == 1 && id != 0)
+        if (std::sscanf(test_files::readTextIfThere(folder + "/tarvion.lock").c_str(), "window %lu", &id) == 1 &&
+            id != 0)
             return id;
         if (!child::running(pid)) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -344,7 +451,15 @@ unsigned long publishedWindow(const std::string& folder, int pid) {
     return 0;
 }
 
-// A copy whose install failed, with its profile lent and the take-back's time about to run.
+// The update card's text as the player reads it (the card alone is drawn while lent).
+bool cardSays(App& app, const std::string& text) {
+    UiHarness ui(app, 1600, 1200);
+    ui.frame();
+    ui.frame();
+    return ui.hasText(text);
+}
+
+// A copy whose install failed, with its profile lent.
 class AfterAFailedInstall : public UpdateRestart {
 protected:
     void SetUp() override {
@@ -370,20 +485,31 @@ protected:
         updater::setPolledStateForTesting();
         plat::releaseProfileFolder();
     }
-    // Frames before and after the take-back's time: the profile is held all along.
-    void holdOutTheTakeBack() {
-        settleProfileHandOver(app_);
-        EXPECT_FALSE(app_.quitRequested);
-        app_.qpcStart -= 11 * app_.qpcFrequency;
-        settleProfileHandOver(app_);
+    // Frames, a hundredth of a second apart on the program's clock plus `skip` seconds at each,
+    // until `done` or a minute is over.
+    bool framesUntil(const std::function<bool()>& done, double skip = 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            settleProfileHandOver(app_);
+            app_.qpcStart -= static_cast<int64_t>(skip * static_cast<double>(app_.qpcFrequency));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    // The frames of `seconds` on the program's clock (a look at the holder takes up to the
+    // time its window is given to answer).
+    void frameFor(double seconds) {
+        const double until = app_.secondsSinceStart() + seconds;
+        framesUntil([&] { return app_.secondsSinceStart() >= until; });
     }
     const TempFolder home_;
     App app_;
 };
 
-// Another copy took the profile and shows its window: this copy brings it to the front and
-// gives way, and its exit neither waits for the profile it gave way on nor takes it, even
-// once it is free again.
+// Another copy took the profile and shows its window, which answers: this copy says that it
+// closes, then brings that copy to the front and gives way; its exit neither waits for the
+// profile nor takes it, even once it is free again.
 TEST_F(AfterAFailedInstall, ACopyGivesWayToAHolderItBringsToTheFront) {
     if (!fs::exists(kBinary)) GTEST_SKIP() << "tarvion is not built";
     PrivateXServer server;
@@ -395,24 +521,29 @@ TEST_F(AfterAFailedInstall, ACopyGivesWayToAHolderItBringsToTheFront) {
     const unsigned long decoy = xprobe::openFocusedDecoy();
     ASSERT_NE(decoy, 0u);
 
-    holdOutTheTakeBack();
-    EXPECT_TRUE(app_.quitRequested) << "this copy did not give way";
+    const std::string closes = "Another copy of Tarvion (process " + std::to_string(holder) +
+                               ") has your profile: this window closes and brings it to the front.";
+    EXPECT_TRUE(framesUntil([&] { return app_.profileHeldNote == closes; })) << app_.profileHeldNote;
+    EXPECT_TRUE(cardSays(app_, closes));
+    EXPECT_FALSE(app_.quitRequested) << "the window closed before the card said so";
+    EXPECT_TRUE(framesUntil([&] { return app_.quitRequested; }, 0.1)) << "this copy did not give way";
     EXPECT_EQ(xprobe::focusedWindow(), window) << "the holder was not brought to the front";
     xprobe::closeDecoy();
 
     EXPECT_EQ(child::terminate(holder, std::chrono::seconds(30)), 0) << test_files::readText(log);
     EXPECT_TRUE(lockIsFree(app_.dataDir));
-    takeProfileBackAtExit(app_);
+    saveProfileAtExit(app_);
     EXPECT_TRUE(app_.profileLent) << "the exit took back the profile this copy gave way on";
     EXPECT_TRUE(lockIsFree(app_.dataDir));
 }
 
 // What holds the profile shows no window (another program, a copy that hangs): this copy
-// stays with what it owes, says why on the update card, and writes it once the profile is
-// free again.
+// stays, names the process on the update card and says that nothing can be saved. The player
+// tries to change a setting (nothing is taken) and quits at once; once the holder lets go, the
+// next start finds the profile as the player last saw it saved.
 TEST_F(AfterAFailedInstall, ACopyStaysWhileAHolderWithoutAWindowKeepsTheProfile) {
     const std::string settings = app_.dataDir + "/settings.ini";
-    const std::string scores = app_.dataDir + "/scores.csv";
+    const std::string before = test_files::readText(settings);
     forked_test::Child other([&](forked_test::Child& self) {
         if (plat::claimProfileFolder(app_.dataDir) != plat::FolderClaim::Claimed) return 1;
         self.tell();
@@ -420,37 +551,108 @@ TEST_F(AfterAFailedInstall, ACopyStaysWhileAHolderWithoutAWindowKeepsTheProfile)
         return 0;
     });
     ASSERT_TRUE(other.hear()) << "the other program did not take the profile";
-    app_.dpi = 1600;
-    app_.saveSettings();
-    app_.logScore(RoundResult{}, "practice");
-
-    holdOutTheTakeBack();
+    const std::string held = "Tarvion 9.0.0 would not start. Process " + std::to_string(other.pid()) +
+                             " holds your profile folder, so nothing can be changed or saved here until it lets go.";
+    EXPECT_TRUE(framesUntil([&] { return !app_.profileHeldNote.empty(); })) << "the card never named the holder";
+    frameFor(5);
     EXPECT_FALSE(app_.quitRequested) << "this copy gave way to a holder it could not show";
     EXPECT_TRUE(app_.profileLent);
-    EXPECT_EQ(test_files::readText(settings).find("dpi=1600\n"), std::string::npos);
-    EXPECT_FALSE(fs::exists(scores));
-    const std::string held = "Tarvion 9.0.0 would not start. Another program holds your profile folder, so what "
-                             "you change now is kept until it lets go.";
+    EXPECT_TRUE(cardSays(app_, held)) << app_.profileHeldNote;
+    expectNothingTaken(app_, settings);
     {
-        UiHarness ui(app_);
+        UiHarness ui(app_, 1600, 1200);
         ui.frame();
         ui.frame();
-        EXPECT_TRUE(ui.hasText(held)) << "the card does not say why nothing is saved";
+        ASSERT_TRUE(ui.click("Quit"));
     }
+    EXPECT_TRUE(app_.quitRequested);
+    const auto quitAt = std::chrono::steady_clock::now();
+    saveProfileAtExit(app_);
+    EXPECT_LT(std::chrono::steady_clock::now() - quitAt, std::chrono::seconds(2)) << "the exit waited for the holder";
 
     other.tell();
     EXPECT_EQ(other.wait(), 0);
-    settleProfileHandOver(app_);
+    App next;
+    next.dataDir = app_.dataDir;
+    ASSERT_EQ(plat::claimProfileFolder(next.dataDir), plat::FolderClaim::Claimed);
+    next.loadSettings();
+    EXPECT_FALSE(next.showFps);
+    EXPECT_EQ(test_files::readText(settings), before);
+}
+
+// Once the holder lets go, the profile comes back and the program works as before.
+TEST_F(AfterAFailedInstall, TheProfileComesBackOnceTheHolderLetsGo) {
+    forked_test::Child other([&](forked_test::Child& self) {
+        if (plat::claimProfileFolder(app_.dataDir) != plat::FolderClaim::Claimed) return 1;
+        self.tell();
+        self.hear();
+        return 0;
+    });
+    ASSERT_TRUE(other.hear()) << "the other program did not take the profile";
+    EXPECT_TRUE(framesUntil([&] { return !app_.profileHeldNote.empty(); }));
+    other.tell();
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_TRUE(framesUntil([&] { return !app_.profileLent; })) << "the profile was not taken back once it was free";
     EXPECT_FALSE(app_.quitRequested);
-    EXPECT_FALSE(app_.profileLent) << "the profile was not taken back once it was free";
+    EXPECT_TRUE(app_.profileHeldNote.empty());
     EXPECT_FALSE(lockIsFree(app_.dataDir));
-    EXPECT_NE(test_files::readText(settings).find("dpi=1600\n"), std::string::npos);
-    EXPECT_EQ(test_files::lines(test_files::readText(scores)).size(), 2u) << "header and the owed row";
-    UiHarness ui(app_);
+    UiHarness ui(app_, 1600, 1200);
+    EXPECT_TRUE(playerTurnsOnShowFps(ui));
+    EXPECT_TRUE(app_.showFps);
+    EXPECT_NE(test_files::readText(app_.dataDir + "/settings.ini").find("showFps=1\n"), std::string::npos);
     ui.frame();
     ui.frame();
     EXPECT_TRUE(ui.hasText("Tarvion 9.0.0 would not start."));
-    EXPECT_FALSE(ui.hasText("Another program holds your profile folder"));
+}
+
+// The new build the install could not end (stuck in the kernel), or any holder whose window
+// does not answer, is never given way to: the player would be left with a frozen window. Here
+// a copy of the program itself holds the profile with its window: stopped, so that it answers
+// nothing; or answering, but the very process the install reported as stuck. This copy stays,
+// says which process does not respond, and takes nothing.
+TEST_F(AfterAFailedInstall, ACopyNeverGivesWayToAStuckBuildOrAWindowThatDoesNotAnswer) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "tarvion is not built";
+    PrivateXServer server;
+    if (!server.start(false)) GTEST_SKIP() << "no Xvfb";
+    const std::string settings = app_.dataDir + "/settings.ini";
+    const struct {
+        const char* name;
+        bool stopped;   // its window answers nothing
+        bool reported;  // the install reported it as the build that did not end
+    } cases[] = {
+        {"a window that does not answer", true, false},
+        {"the build the install could not end", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app_.quitRequested = false;
+        const std::string log = home_.file(std::string("holder-") + (c.stopped ? "stopped" : "stuck") + ".log");
+        const int holder = startCopyOn(app_.dataDir, log);
+        ASSERT_NE(publishedWindow(app_.dataDir, holder), 0u) << test_files::readText(log);
+        if (c.stopped) ::kill(holder, SIGSTOP);
+        // What the install tells of a build it could not end, as it publishes its outcome.
+        updater::setPolledStateForTesting(true, info_, updater::UpdateFailed, "Tarvion 9.0.0 would not start.",
+                                          c.reported ? static_cast<unsigned long>(holder) : 0);
+        const std::string held = "Process " + std::to_string(holder) +
+                                 " holds your profile folder and does not respond, so nothing can be changed or "
+                                 "saved here until it lets go.";
+        EXPECT_TRUE(framesUntil([&] { return app_.profileHeldNote == held; })) << app_.profileHeldNote;
+        frameFor(6);
+        EXPECT_FALSE(app_.quitRequested) << "this copy gave way to a holder the player cannot use";
+        EXPECT_EQ(app_.profileHeldNote, held);
+        EXPECT_TRUE(app_.profileLent);
+        expectNothingTaken(app_, settings);
+        if (c.stopped) ::kill(holder, SIGCONT);
+        EXPECT_EQ(child::terminate(holder, std::chrono::seconds(30)), 0) << test_files::readText(log);
+        EXPECT_TRUE(framesUntil([&] { return !app_.profileLent; })) << "the profile did not come back";
+        // Lent again for the next case, as the install asks for it.
+        updater::handOverProfileOnInstall();
+        std::thread install([] { updater::waitForProfileHandOver(nullptr); });
+        while (!app_.profileLent) settleProfileHandOver(app_);
+        install.join();
+        updater::handOverProfileOnInstall(false);
+        updater::setPolledStateForTesting(true, info_, updater::UpdateFailed, "Tarvion 9.0.0 would not start.");
+    }
 }
 
 }  // namespace

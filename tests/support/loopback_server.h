@@ -60,7 +60,7 @@ public:
         test_files::write(dir_.at("www") / test_files::u8path(name), bytes);
     }
     // The request paths so far, query included, in arrival order.
-    std::vector<std::string> requests() const { return test_files::lines(test_files::read(dir_.at("requests.log"))); }
+    std::vector<std::string> requests() const { return test_files::lines(test_files::readIfThere(dir_.at("requests.log"))); }
     // Waits up to half a minute for the first request to arrive; true once it has.
     bool waitForRequest() const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -77,7 +77,7 @@ private:
     void waitForPort() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (port_ == 0 && std::chrono::steady_clock::now() < deadline) {
-            const std::string text = test_files::read(dir_.at("port"));
+            const std::string text = test_files::readIfThere(dir_.at("port"));
             if (!text.empty()) port_ = std::atoi(text.c_str());
             else std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }

@@ -119,7 +119,7 @@ TEST(UpdaterPublic, CheckOfferInstallRestart) {
     const std::string oldBuild = plat::executableMagic() + "running build";
     test_files::write(exe, oldBuild);
     test_files::write(exe + ".old", "from the update before");
-    updater::setExecutablePathForTesting(exe, true);
+    updater::setExecutablePathForTesting(exe);
 
     updater::setManifestUrl(fileUrl(dir.at("latest.json")));
     EXPECT_TRUE(updater::hasManifestSource());
@@ -146,11 +146,13 @@ TEST(UpdaterPublic, CheckOfferInstallRestart) {
     ASSERT_EQ(updater::updateState(), updater::UpdateInstalled) << updater::updateMessage();
     EXPECT_EQ(updater::updateMessage(), "Updated to 2.2.0 - restarting...");
     EXPECT_EQ(server.requests(), std::vector<std::string>{"/slow/Tarvion-2.2.0"});
-    EXPECT_EQ(test_files::read(exe), payload);
-    EXPECT_FALSE(fs::exists(exe + ".old")) << "the previous version outlived the swap";
+    // The new build takes the program's name itself once it is up, and marks that it has.
     const fs::path mark = exe + ".ran";
-    EXPECT_TRUE(test_files::waitForFile(mark));
-    updater::setExecutablePathForTesting("", false);
+    ASSERT_TRUE(test_files::waitForFile(mark));
+    EXPECT_EQ(test_files::read(mark), "ran as successor\ntook the name\n");
+    EXPECT_EQ(test_files::read(exe), payload);
+    EXPECT_FALSE(fs::exists(exe + ".old")) << "the previous version outlived the update";
+    updater::setExecutablePathForTesting("");
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +13,7 @@
 #include <thread>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/files.h"
 #include "platform/base/process.h"
 #include "platform/system/exe.h"
 #include "platform/system/hash.h"
@@ -17,6 +22,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/stalled_fuse.h"
 #include "tests/support/stopping_terminal.h"
+#include "tests/support/unprivileged.h"
 #include "tests/updater/helpers.h"
 #include "updater/steps.h"
 #include "updater/updater.h"
@@ -66,7 +72,7 @@ protected:
     }
 
     void expectUnchanged() const {
-        EXPECT_EQ(test_files::read(exe), oldBuild);
+        EXPECT_TRUE(test_files::read(exe) == oldBuild);
         EXPECT_FALSE(fs::exists(exe + ".new"));
     }
 
@@ -74,373 +80,6 @@ protected:
     TempFolder dir;
     std::string exe, oldBuild, payload, digest;
 };
-
-// The new build's mark, once it has left it (whole: it is written under another name first).
-std::string markOf(const std::string& exe, const std::string& suffix = ".ran") {
-    return test_files::waitForFile(exe + suffix) ? test_files::read(exe + suffix) : std::string();
-}
-
-TEST_F(InstallFixture, GoodHashSwapsAndStartsTheNewBuild) {
-    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
-    EXPECT_EQ(out.state, updater::UpdateInstalled);
-    EXPECT_EQ(out.message, "Updated to 2.2.0 - restarting...");
-    // Started as the successor, with nothing of the hand-over left in its environment; once
-    // it has said that it runs, it takes the program's name itself.
-    EXPECT_EQ(markOf(exe), "ran as successor\ntook the name\n");
-    EXPECT_EQ(test_files::read(exe), payload);
-    EXPECT_FALSE(fs::exists(exe + ".old"));
-    EXPECT_FALSE(fs::exists(exe + ".new"));
-    EXPECT_NE(fs::status(exe).permissions() & fs::perms::owner_exec, fs::perms::none);
-}
-
-// The copy an update started from the download's name updates again: the download goes to
-// the same companion name, and the build it starts takes the program's name in turn.
-TEST_F(InstallFixture, ASecondUpdateFromTheCopyTheFirstStartedReplacesTheProgram) {
-    const std::string second = test_files::paddedTo(payload.substr(0, payload.size() - 1) + "2", 700000);
-    server.serve("Tarvion-2.3.0", second);
-    dir.write("second", second);
-    ScopedEnv url("TARVION_DUMMY_UPDATE_URL", server.url("/Tarvion-2.3.0"));
-    ScopedEnv sha("TARVION_DUMMY_UPDATE_SHA", plat::sha256File(dir.file("second")));
-    EXPECT_EQ(updater::installUpdate(info(digest), exe, true).state, updater::UpdateInstalled);
-    EXPECT_EQ(markOf(exe), "ran as successor\ntook the name\nsecond update: Updated to 2.3.0 - restarting...\n");
-    EXPECT_EQ(markOf(exe, ".ran2"), "ran as successor\ntook the name\n");
-    EXPECT_TRUE(test_files::read(exe) == second) << "the program's name does not hold the second update";
-    EXPECT_FALSE(fs::exists(exe + ".new"));
-    EXPECT_FALSE(fs::exists(exe + ".old"));
-}
-
-// After its word the new build takes the program's name itself: a file held for a moment
-// does not defeat it, and a name it cannot get for good is told truly, with the current
-// version still at the name. The installing copy's part ends with the word either way.
-TEST_F(InstallFixture, TheNewBuildTakesTheProgramsNameOnceItIsUp) {
-    const std::string keptText = "kept its download's name: This version runs from \"" + exe +
-                                 ".new\" for now: that file could not take the name \"" + exe +
-                                 "\" (another program may be using it). The next start runs the previous version "
-                                 "from \"" + exe + "\", which offers the update again.\n";
-    const struct {
-        const char* name;
-        const char* heldMs;  // how long the new file cannot be moved; -1: for good
-        bool folderAtOld;    // a folder where a second name of the program would go
-        bool taken;
-    } cases[] = {
-        {"nothing in the way", nullptr, false, true},
-        {"no second name can be made", nullptr, true, true},
-        {"held for a moment", "1500", false, true},
-        {"held for good", "-1", false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove(exe + ".ran");
-        fs::remove_all(exe + ".old");
-        test_files::write(exe, oldBuild);
-        if (c.folderAtOld) fs::create_directory(exe + ".old");
-        ScopedEnv held("TARVION_DUMMY_NAME_HELD_MS", c.heldMs);
-        ScopedEnv retry("TARVION_DUMMY_NAME_RETRY_MS", "4000");
-        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
-        EXPECT_EQ(out.state, updater::UpdateInstalled);
-        EXPECT_EQ(out.message, "Updated to 2.2.0 - restarting...");
-        const std::string mark = markOf(exe);
-        if (c.taken) {
-            EXPECT_EQ(mark, "ran as successor\ntook the name\n");
-            EXPECT_EQ(test_files::read(exe), payload);
-            EXPECT_FALSE(fs::exists(exe + ".new"));
-        } else {
-            EXPECT_EQ(mark, "ran as successor\n" + keptText);
-            EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the name lost the version the next start runs";
-            EXPECT_EQ(test_files::read(exe + ".new"), payload);
-        }
-        EXPECT_EQ(fs::is_directory(exe + ".old"), c.folderAtOld);
-    }
-}
-
-TEST_F(InstallFixture, UpperCaseHashMatches) {
-    EXPECT_EQ(updater::installUpdate(info(upper(digest)), exe, false).state, updater::UpdateInstalled);
-    EXPECT_EQ(test_files::read(exe), payload);
-}
-
-struct BadHashCase {
-    const char* name;
-    std::string (*make)(const std::string& good);
-};
-
-void PrintTo(const BadHashCase& c, std::ostream* os) { *os << c.name; }
-
-class BadHash : public InstallFixture, public ::testing::WithParamInterface<BadHashCase> {};
-
-TEST_P(BadHash, ReplacesNothing) {
-    const updater::InstallOutcome out = updater::installUpdate(info(GetParam().make(digest)), exe, false);
-    EXPECT_EQ(out.state, updater::UpdateFailed);
-    EXPECT_EQ(out.message, kNotVerified);
-    expectUnchanged();
-    EXPECT_FALSE(fs::exists(exe + ".old"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, BadHash,
-    ::testing::Values(
-        BadHashCase{"other digest", [](const std::string&) { return std::string(64, 'a'); }},
-        BadHashCase{"one digit off",
-                    [](const std::string& g) { return g.substr(0, 63) + (g[63] == '0' ? "1" : "0"); }},
-        BadHashCase{"trailing space", [](const std::string& g) { return g + " "; }},
-        BadHashCase{"leading space", [](const std::string& g) { return " " + g; }},
-        BadHashCase{"truncated", [](const std::string& g) { return g.substr(0, 32); }},
-        // No published hash: nothing tells the file from a tampered one.
-        BadHashCase{"empty", [](const std::string&) { return std::string(); }}),
-    [](const ::testing::TestParamInfo<BadHashCase>& i) { return "case" + std::to_string(i.index); });
-
-TEST_F(InstallFixture, SizeLimitIsStrictlyAboveFiveHundredThousand) {
-    for (size_t size : {size_t(500000), size_t(500001)}) {
-        std::string body = payload;
-        body.resize(size, '\0');
-        server.serve("sized", body);
-        test_files::write(dir.file("sized"), body);
-        const updater::InstallOutcome out = updater::installUpdate(info(plat::sha256File(dir.file("sized")), "/sized"), exe, false);
-        if (size == 500000) {
-            EXPECT_EQ(out.state, updater::UpdateFailed);
-            EXPECT_EQ(out.message, kNotVerified);
-            expectUnchanged();
-        } else {
-            EXPECT_EQ(out.state, updater::UpdateInstalled) << out.message;
-            EXPECT_EQ(test_files::read(exe), body);
-        }
-    }
-}
-
-TEST_F(InstallFixture, ForeignExecutableHeaderIsRefused) {
-    // A Windows build on this platform (or any file not starting like our executables).
-    std::string body = "MZ" + payload.substr(2);
-    server.serve("foreign", body);
-    test_files::write(dir.file("foreign"), body);
-    const updater::InstallOutcome out =
-        updater::installUpdate(info(plat::sha256File(dir.file("foreign")), "/foreign"), exe, false);
-    EXPECT_EQ(out.message, kNotVerified);
-    expectUnchanged();
-}
-
-TEST_F(InstallFixture, FailedDownloadChangesNothing) {
-    for (const char* path : {"/status/404", "/missing", "/redirect?to=http://127.0.0.1:1/x"}) {
-        const updater::InstallOutcome out = updater::installUpdate(info(digest, path), exe, false);
-        EXPECT_EQ(out.state, updater::UpdateFailed) << path;
-        EXPECT_EQ(out.message, kDownloadFailed) << path;
-        expectUnchanged();
-    }
-    updater::UpdateInfo plain = info(digest);
-    plain.url = "http://example.invalid/Tarvion-2.2.0";  // refused before any connection
-    EXPECT_EQ(updater::installUpdate(plain, exe, false).message, kDownloadFailed);
-    expectUnchanged();
-}
-
-TEST_F(InstallFixture, SameOrOlderVersionIsNeverInstalled) {
-    for (const char* version : {"2.1.1", "2.0.0", "", "junk", "99999999999.0.0"}) {
-        updater::UpdateInfo i = info(digest);
-        i.version = version;
-        const updater::InstallOutcome out = updater::installUpdate(i, exe, false);
-        EXPECT_EQ(out.state, updater::UpdateFailed) << version;
-        expectUnchanged();
-    }
-    EXPECT_TRUE(server.requests().empty()) << "nothing should have been downloaded";
-}
-
-TEST_F(InstallFixture, StaleCompanionsAreClearedFirst) {
-    test_files::write(exe + ".new", "half of an earlier download");
-    test_files::write(exe + ".old", "the build before last");
-    ASSERT_EQ(updater::installUpdate(info(digest), exe, false).state, updater::UpdateInstalled);
-    EXPECT_EQ(test_files::read(exe + ".old"), oldBuild);
-    EXPECT_FALSE(fs::exists(exe + ".new"));
-
-    // A stale .new is gone even when the next attempt fails.
-    test_files::write(exe + ".new", "stale");
-    updater::installUpdate(info(std::string(64, 'b')), exe, false);
-    EXPECT_FALSE(fs::exists(exe + ".new"));
-}
-
-// Linux tells "Tarvion.NEW" from "Tarvion.new": files whose names differ from the companions
-// only in case are the player's own (an older build kept by hand), and no step touches them.
-TEST_F(InstallFixture, NamesThatDifferFromTheCompanionsInCaseAreLeftAlone) {
-    test_files::write(dir.file("Tarvion.NEW"), "the player's copy");
-    test_files::write(dir.file("Tarvion.OLD"), "the player's older build");
-    ASSERT_EQ(updater::installUpdate(info(digest), exe, false).state, updater::UpdateInstalled);
-    EXPECT_EQ(test_files::read(exe), payload);
-    EXPECT_EQ(test_files::read(exe + ".old"), oldBuild);
-    EXPECT_EQ(test_files::read(dir.file("Tarvion.NEW")), "the player's copy");
-    EXPECT_EQ(test_files::read(dir.file("Tarvion.OLD")), "the player's older build");
-}
-
-TEST_F(InstallFixture, ExecutableThatCannotBeMovedAsideStaysInPlace) {
-    // A folder where the old file goes: the move aside fails whatever our privileges.
-    fs::create_directory(exe + ".old");
-    test_files::write(fs::path(exe + ".old") / "keep", "x");
-    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, false);
-    EXPECT_EQ(out.state, updater::UpdateFailed);
-    EXPECT_EQ(out.message, kNoPermission);
-    expectUnchanged();
-    EXPECT_TRUE(fs::exists(fs::path(exe + ".old") / "keep"));
-}
-
-TEST_F(InstallFixture, ReadOnlyFolderEndsInFailureWithNothingChanged) {
-    fs::permissions(dir.dir(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (fs::exists(dir.dir())) {
-        const bool stillWritable = std::ofstream(dir.at("probe")).good();
-        if (stillWritable) {
-            fs::permissions(dir.dir(), fs::perms::owner_all);
-            GTEST_SKIP() << "running with privileges that ignore folder permissions";
-        }
-    }
-    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, false);
-    fs::permissions(dir.dir(), fs::perms::owner_all);
-    EXPECT_EQ(out.state, updater::UpdateFailed);
-    EXPECT_EQ(out.message, kNoPermission);
-    expectUnchanged();
-    EXPECT_TRUE(server.requests().empty());
-}
-
-TEST_F(InstallFixture, ADownloadNameThatCannotBeFreedIsNamed) {
-    // A folder in the new file's place cannot be deleted, written over or moved aside; the
-    // folder itself takes new files, so moving Tarvion elsewhere is no advice.
-    fs::create_directory(exe + ".new");
-    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, false);
-    EXPECT_EQ(out.state, updater::UpdateFailed);
-    EXPECT_EQ(out.message,
-              "Couldn't delete Tarvion.new (is another program using it?). Close that program or delete the file, "
-              "and try again.");
-    EXPECT_EQ(test_files::read(exe), oldBuild);
-    EXPECT_FALSE(fs::exists(exe + ".old"));
-    EXPECT_TRUE(server.requests().empty()) << "nothing should be downloaded that cannot be kept";
-}
-
-TEST_F(InstallFixture, TheMessageNamesThisPlatformsExecutable) {
-    // The Linux build is "tarvion"; the message must not send its player looking for an .exe.
-    const std::string linuxExe = dir.file("tarvion");
-    test_files::write(linuxExe, oldBuild);
-    fs::create_directory(linuxExe + ".old");
-    test_files::write(fs::path(linuxExe + ".old") / "keep", "x");
-    const updater::InstallOutcome out = updater::installUpdate(info(digest), linuxExe, false);
-    EXPECT_EQ(out.message,
-              "Couldn't replace tarvion (no permission in this folder?). Move Tarvion to your Desktop or Documents "
-              "and try again.");
-    EXPECT_EQ(out.message.find(".exe"), std::string::npos);
-}
-
-// Moves that fail from a given call on (counted from 1, the move aside first), the others
-// done for real.
-struct FailingMoves {
-    static inline int call = 0;
-    static inline int failFrom = 0;
-    static inline int failTo = 0;
-    static bool failsNow() {
-        ++call;
-        return call >= failFrom && call <= failTo;
-    }
-    static bool keepAside(const std::string& exe, const std::string& aside) {
-        return !failsNow() && plat::keepExecutableAside(exe, aside);
-    }
-    // As Windows keeps a running executable aside: moved, its name left empty.
-    static bool moveAside(const std::string& exe, const std::string& aside) {
-        return !failsNow() && plat::replaceFile(exe, aside);
-    }
-    static bool replace(const std::string& from, const std::string& to) {
-        return !failsNow() && plat::replaceFile(from, to);
-    }
-};
-
-class InstallMoves : public InstallFixture {
-protected:
-    void SetUp() override {
-        InstallFixture::SetUp();
-        saved = updater::installFileOps();
-        updater::installFileOps().keepAside = &FailingMoves::keepAside;
-        updater::installFileOps().replaceFile = &FailingMoves::replace;
-        FailingMoves::call = 0;
-    }
-    void TearDown() override { updater::installFileOps() = saved; }
-    static void installFileOpsMovingAside() { updater::installFileOps().keepAside = &FailingMoves::moveAside; }
-    updater::InstallFileOps saved{};
-};
-
-TEST_F(InstallMoves, ANewFileThatCannotBePutInPlaceBringsTheOldOneBack) {
-    FailingMoves::failFrom = 2;  // the executable is kept aside; the new one does not follow
-    FailingMoves::failTo = 2;
-    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, false);
-    EXPECT_EQ(out.state, updater::UpdateFailed);
-    EXPECT_EQ(out.message, kNotInstalled);
-    EXPECT_EQ(test_files::read(exe), oldBuild);
-    // It never left its name, so only its second name goes; the download stays for the
-    // next try to delete.
-    EXPECT_EQ(FailingMoves::call, 2);
-    EXPECT_FALSE(fs::exists(exe + ".old"));
-    EXPECT_EQ(test_files::read(exe + ".new"), payload);
-
-    // Where the executable had to be moved aside (Windows), it is moved back.
-    installFileOpsMovingAside();
-    FailingMoves::call = 0;
-    EXPECT_EQ(updater::installUpdate(info(digest), exe, false).message, kNotInstalled);
-    EXPECT_EQ(test_files::read(exe), oldBuild);
-    EXPECT_EQ(FailingMoves::call, 3);
-}
-
-TEST_F(InstallMoves, AFailedWayBackIsSaidAndNamesBothFiles) {
-    installFileOpsMovingAside();
-    FailingMoves::failFrom = 2;  // neither the new file nor the old one reaches the executable's name
-    FailingMoves::failTo = 3;
-    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, false);
-    EXPECT_EQ(out.state, updater::UpdateFailed);
-    EXPECT_EQ(out.message, "Couldn't install the update, and putting the current version back failed too: it is "
-                           "now \"" + exe + ".old\". Rename it back to \"" + exe + "\" to start Tarvion again.");
-    EXPECT_EQ(out.message.find("unchanged"), std::string::npos);
-    // What the message says is where things are.
-    EXPECT_FALSE(fs::exists(exe));
-    EXPECT_EQ(test_files::read(exe + ".old"), oldBuild);
-}
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-TEST_F(InstallFixture, ANewVersionThatCannotBeStartedIsSwappedBackOut) {
-    // Passes every check (size, header, hash) but is no program the system can run.
-    std::string body = plat::executableMagic() + std::string("not really a program");
-    body.resize(600000, '\x01');
-    server.serve("unstartable", body);
-    test_files::write(dir.file("unstartable"), body);
-    const std::vector<std::string> before = entriesOf(dir.dir());
-    // The player's retry meets the same folder and ends the same way: nothing piles up.
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        const updater::InstallOutcome out =
-            updater::installUpdate(info(plat::sha256File(dir.file("unstartable")), "/unstartable"), exe, true);
-        EXPECT_EQ(out.state, updater::UpdateFailed) << "Installed would end this program with nothing running";
-        EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
-        EXPECT_TRUE(test_files::read(exe) == oldBuild) << "attempt " << attempt << ": the current version is not back";
-        EXPECT_EQ(entriesOf(dir.dir()), before) << "attempt " << attempt;
-    }
-}
-
-// Builds the system starts but that end, crash or keep quiet before they are up (one takes
-// the hand-over first, as a build whose window or renderer then fails): the card says so, and
-// the folder is as it was before the install.
-TEST_F(InstallFixture, ANewBuildThatDiesAtOnceIsSwappedBackOut) {
-    const int savedWait = updater::successorStartWaitMs();
-    updater::successorStartWaitMs() = 3000;
-    const std::pair<const char*, const char*> cases[] = {
-        {"TARVION_DUMMY_EXIT", "1"},
-        {"TARVION_DUMMY_CRASH", "1"},
-        {"TARVION_DUMMY_SILENT", "1"},
-        {"TARVION_DUMMY_FAIL_UP", "1"},
-    };
-    const std::vector<std::string> before = entriesOf(dir.dir());
-    for (const auto& [variable, value] : cases) {
-        SCOPED_TRACE(variable);
-        ScopedEnv dies(variable, value);
-        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
-        EXPECT_EQ(out.state, updater::UpdateFailed) << "Installed would end this program with nothing running";
-        EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
-        EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the current version is not back";
-        EXPECT_EQ(entriesOf(dir.dir()), before);
-    }
-    updater::successorStartWaitMs() = savedWait;
-}
 
 // The processes that run from this file (their image, as /proc tells).
 std::vector<pid_t> runningFrom(const std::string& path) {
@@ -464,6 +103,415 @@ bool waitUntilRunningFrom(const std::string& path) {
     return false;
 }
 
+// Whether a program other than `except` runs from a file of this folder, under whatever name
+// it has now (one whose name is gone shows as "name (deleted)").
+bool anyRunsIn(const fs::path& folder, pid_t except = -1) {
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        const fs::path image = fs::read_symlink(e.path() / "exe", error);
+        if (!error && image.parent_path() == folder && std::atoi(e.path().filename().c_str()) != except) return true;
+    }
+    return false;
+}
+
+// The new build's mark (whole: it is written under another name first), read once the stand-ins
+// but `except` have ended: until then one may still run from the program's name (which a next
+// case writes) and another may still be at work. "" when none comes.
+std::string markOfWithout(const std::string& exe, pid_t except, const std::string& suffix = ".ran") {
+    if (!test_files::waitForFile(exe + suffix)) return std::string();
+    const fs::path folder = fs::path(exe).parent_path();
+    for (int i = 0; i < 3000 && anyRunsIn(folder, except); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(anyRunsIn(folder, except)) << "a stand-in still runs";
+    return test_files::read(exe + suffix);
+}
+
+std::string markOf(const std::string& exe, const std::string& suffix = ".ran") { return markOfWithout(exe, -1, suffix); }
+
+const char* const kTookTheName = "ran as successor\ntook the name\n";
+
+TEST_F(InstallFixture, GoodHashStartsTheNewBuildWhichTakesTheName) {
+    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe);
+    EXPECT_EQ(out.state, updater::UpdateInstalled);
+    EXPECT_EQ(out.message, "Updated to 2.2.0 - restarting...");
+    // Started as the successor, with nothing of the hand-over left in its environment; once
+    // it has said that it runs, it takes the program's name itself.
+    EXPECT_EQ(markOf(exe), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == payload);
+    EXPECT_FALSE(fs::exists(exe + ".old"));
+    EXPECT_FALSE(fs::exists(exe + ".new"));
+    EXPECT_NE(fs::status(exe).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+// The copy an update started from the download's name updates again: the download goes to
+// the same companion name, and the build it starts takes the program's name in turn.
+TEST_F(InstallFixture, ASecondUpdateFromTheCopyTheFirstStartedReplacesTheProgram) {
+    const std::string second = test_files::paddedTo(payload.substr(0, payload.size() - 1) + "2", 700000);
+    server.serve("Tarvion-2.3.0", second);
+    dir.write("second", second);
+    ScopedEnv url("TARVION_DUMMY_UPDATE_URL", server.url("/Tarvion-2.3.0"));
+    ScopedEnv sha("TARVION_DUMMY_UPDATE_SHA", plat::sha256File(dir.file("second")));
+    EXPECT_EQ(updater::installUpdate(info(digest), exe).state, updater::UpdateInstalled);
+    EXPECT_EQ(markOf(exe), "ran as successor\ntook the name\nsecond update: Updated to 2.3.0 - restarting...\n");
+    EXPECT_EQ(markOf(exe, ".ran2"), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == second) << "the program's name does not hold the second update";
+    EXPECT_FALSE(fs::exists(exe + ".new"));
+    EXPECT_FALSE(fs::exists(exe + ".old"));
+}
+
+// Sets or clears the immutable flag of a file (as `chattr +i` does); false where the file
+// system or the privileges do not allow it.
+bool setImmutable(const std::string& path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+}
+
+// After its word the new build takes the program's name itself: a file held for a moment
+// does not defeat it, and a name it cannot get for good is told truly, with the system's
+// reason and the current version still at the name. The installing copy's part ends with the
+// word either way.
+TEST_F(InstallFixture, TheNewBuildTakesTheProgramsNameOnceItIsUp) {
+    const auto keptText = [&](const std::string& why) {
+        return "ran as successor\nkept its download's name: This version runs from \"" + exe +
+               ".new\" for now: that file could not take the name \"" + exe + "\" (" + why +
+               "). The next start runs the previous version from \"" + exe + "\", which offers the update again.\n";
+    };
+    const struct {
+        const char* name;
+        const char* heldMs;  // how long the new file cannot be moved; -1: for good
+        bool folderAtOld;    // a folder where a second name of the program would go
+        bool immutable;      // the program's name is an immutable file (root only)
+        bool taken;
+    } cases[] = {
+        {"nothing in the way", nullptr, false, false, true},
+        {"a folder at the old file's name", nullptr, true, false, true},
+        {"held for a moment", "1500", false, false, true},
+        {"held for good", "-1", false, false, false},
+        {"an immutable file at the name", nullptr, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(exe + ".ran");
+        fs::remove_all(exe + ".old");
+        fs::remove(exe);
+        test_files::write(exe, oldBuild);
+        if (c.folderAtOld) fs::create_directory(exe + ".old");
+        if (c.immutable && !setImmutable(exe, true)) {
+            std::printf("[ note ] %s: no immutable files here\n", c.name);
+            continue;
+        }
+        ScopedEnv held("TARVION_DUMMY_NAME_HELD_MS", c.heldMs);
+        ScopedEnv retry("TARVION_DUMMY_NAME_RETRY_MS", "4000");
+        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe);
+        EXPECT_EQ(out.state, updater::UpdateInstalled);
+        EXPECT_EQ(out.message, "Updated to 2.2.0 - restarting...");
+        const std::string mark = markOf(exe);
+        if (c.immutable) setImmutable(exe, false);
+        if (c.taken) {
+            EXPECT_EQ(mark, kTookTheName);
+            EXPECT_TRUE(test_files::read(exe) == payload);
+            EXPECT_FALSE(fs::exists(exe + ".new"));
+        } else {
+            // A file in use never keeps a rename from happening here: the card gives the
+            // rename's own reason.
+            EXPECT_EQ(mark, keptText("Operation not permitted"));
+            EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the name lost the version the next start runs";
+            EXPECT_TRUE(test_files::read(exe + ".new") == payload);
+        }
+        EXPECT_EQ(fs::is_directory(exe + ".old"), c.folderAtOld);
+        fs::remove(exe + ".new");
+    }
+}
+
+// The name comes to lead to the new build between its word and its own move (an older build
+// that started it moves the file itself once it has heard the word): the new build sees that
+// it has the name, rather than failing its own move and telling the player that the next
+// start runs the previous version.
+TEST_F(InstallFixture, ANameThatAlreadyLeadsToTheNewBuildIsTaken) {
+    const std::string letGo = dir.file("let-go");
+    ScopedEnv held("TARVION_DUMMY_NAME_HELD_UNTIL", letGo);
+    ScopedEnv retry("TARVION_DUMMY_NAME_RETRY_MS", "20000");
+    ASSERT_EQ(updater::installUpdate(info(digest), exe).state, updater::UpdateInstalled);
+    // As the older starter does it, after the word.
+    ASSERT_TRUE(plat::replaceFile(exe + ".new", exe));
+    EXPECT_EQ(markOf(exe), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == payload);
+    EXPECT_FALSE(fs::exists(exe + ".new"));
+}
+
+// The new build takes the name with its own file alone. While its move waits (the name held),
+// the player asks it for the next update, which waits until the move is over; and another
+// install puts a file of its own at the download's name: one cut short, one that did not pass
+// verification, or the next build, running from there before its word. When the name is let
+// go of, it keeps the previous version: the new build's file lost the download's name, and no
+// file but the new build's own ever moves onto the program's name. Every card is true.
+TEST_F(InstallFixture, TheProgramsNameOnlyEverGetsTheNewBuildsOwnFile) {
+    std::string next = test_files::paddedTo(payload.substr(0, payload.size() - 1) + "3", 700000);
+    server.serve("Tarvion-2.3.0", next);
+    const struct {
+        const char* name;
+        std::string atDownloadsName;  // what the other install leaves there
+        bool runs;                    // it runs from there, silent, as a build before its word
+    } cases[] = {
+        {"a download cut short", next.substr(0, next.size() * 6 / 10), false},
+        {"a whole download that did not pass verification", next, false},
+        {"the next build, before its word", next, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(exe);
+        test_files::write(exe, oldBuild);
+        fs::remove(exe + ".ran");
+        const std::string letGo = dir.file("let-go");
+        fs::remove(letGo);
+        ScopedEnv held("TARVION_DUMMY_NAME_HELD_UNTIL", letGo);
+        ScopedEnv retry("TARVION_DUMMY_NAME_RETRY_MS", "3000");
+        ScopedEnv url("TARVION_DUMMY_UPDATE_URL", server.url("/Tarvion-2.3.0"));
+        ScopedEnv sha("TARVION_DUMMY_UPDATE_SHA", std::string(64, 'b'));
+        ScopedEnv whileTaking("TARVION_DUMMY_UPDATE_WHILE_TAKING", "1");
+        ASSERT_EQ(updater::installUpdate(info(digest), exe).state, updater::UpdateInstalled);
+        const std::vector<pid_t> newBuild = runningFrom(exe + ".new");
+        ASSERT_EQ(newBuild.size(), 1u);
+        // The other install frees the download's name and writes there.
+        ASSERT_TRUE(plat::writeFreshFile(exe + ".new", c.atDownloadsName));
+        pid_t other = -1;
+        if (c.runs) {
+            ASSERT_TRUE(plat::markExecutable(exe + ".new"));
+            ScopedEnv silent("TARVION_DUMMY_SILENT", "1");
+            ScopedEnv noWait("TARVION_DUMMY_NAME_HELD_UNTIL", nullptr);
+            ScopedEnv noUpdate("TARVION_DUMMY_UPDATE_URL", nullptr);
+            ASSERT_TRUE(plat::launchExecutable(exe + ".new"));
+            ASSERT_TRUE(waitUntilRunningFrom(exe + ".new"));
+            other = runningFrom(exe + ".new").at(0);
+        }
+        test_files::write(letGo, "");
+        const std::string mark = markOfWithout(exe, other);
+        if (other > 0) kill(other, SIGKILL);
+        EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the program's name got a file that is not the new build's";
+        const std::string kept = "This version runs from \"" + exe + ".new\" for now: that file could not take the "
+                                 "name \"" + exe + "\" (another file took the name it was started under). The next "
+                                 "start runs the previous version from \"" + exe + "\", which offers the update again.";
+        EXPECT_EQ(mark, "ran as successor\nupdate while taking the name: The last update is still finishing: this "
+                        "version is taking the program's name. Try again in a minute.\nkept its download's name: " +
+                            kept + "\nsecond update: The download didn't pass verification, so nothing was changed.\n");
+        fs::remove(exe + ".new");
+    }
+}
+
+TEST_F(InstallFixture, UpperCaseHashMatches) {
+    EXPECT_EQ(updater::installUpdate(info(upper(digest)), exe).state, updater::UpdateInstalled);
+    EXPECT_EQ(markOf(exe), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == payload);
+}
+
+struct BadHashCase {
+    const char* name;
+    std::string (*make)(const std::string& good);
+};
+
+void PrintTo(const BadHashCase& c, std::ostream* os) { *os << c.name; }
+
+class BadHash : public InstallFixture, public ::testing::WithParamInterface<BadHashCase> {};
+
+TEST_P(BadHash, ReplacesNothing) {
+    const updater::InstallOutcome out = updater::installUpdate(info(GetParam().make(digest)), exe);
+    EXPECT_EQ(out.state, updater::UpdateFailed);
+    EXPECT_EQ(out.message, kNotVerified);
+    expectUnchanged();
+    EXPECT_FALSE(fs::exists(exe + ".old"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadHash,
+    ::testing::Values(
+        BadHashCase{"other digest", [](const std::string&) { return std::string(64, 'a'); }},
+        BadHashCase{"one digit off",
+                    [](const std::string& g) { return g.substr(0, 63) + (g[63] == '0' ? "1" : "0"); }},
+        BadHashCase{"trailing space", [](const std::string& g) { return g + " "; }},
+        BadHashCase{"leading space", [](const std::string& g) { return " " + g; }},
+        BadHashCase{"truncated", [](const std::string& g) { return g.substr(0, 32); }},
+        // No published hash: nothing tells the file from a tampered one.
+        BadHashCase{"empty", [](const std::string&) { return std::string(); }}),
+    [](const ::testing::TestParamInfo<BadHashCase>& i) { return "case" + std::to_string(i.index); });
+
+// 500000 bytes fail verification; 500001 pass it (the stand-in cut to that size still runs:
+// what it drops is debugging data), and the build starts and takes the name.
+TEST_F(InstallFixture, SizeLimitIsStrictlyAboveFiveHundredThousand) {
+    for (size_t size : {size_t(500000), size_t(500001)}) {
+        std::string body = payload;
+        body.resize(size, '\0');
+        server.serve("sized", body);
+        test_files::write(dir.file("sized"), body);
+        const updater::InstallOutcome out = updater::installUpdate(info(plat::sha256File(dir.file("sized")), "/sized"), exe);
+        if (size == 500000) {
+            EXPECT_EQ(out.state, updater::UpdateFailed);
+            EXPECT_EQ(out.message, kNotVerified);
+            expectUnchanged();
+        } else {
+            EXPECT_EQ(out.state, updater::UpdateInstalled) << out.message;
+            EXPECT_EQ(markOf(exe), kTookTheName);
+            EXPECT_TRUE(test_files::read(exe) == body) << "the name does not hold the new build";
+        }
+    }
+}
+
+TEST_F(InstallFixture, ForeignExecutableHeaderIsRefused) {
+    // A Windows build on this platform (or any file not starting like our executables).
+    std::string body = "MZ" + payload.substr(2);
+    server.serve("foreign", body);
+    test_files::write(dir.file("foreign"), body);
+    const updater::InstallOutcome out =
+        updater::installUpdate(info(plat::sha256File(dir.file("foreign")), "/foreign"), exe);
+    EXPECT_EQ(out.message, kNotVerified);
+    expectUnchanged();
+}
+
+TEST_F(InstallFixture, FailedDownloadChangesNothing) {
+    for (const char* path : {"/status/404", "/missing", "/redirect?to=http://127.0.0.1:1/x"}) {
+        const updater::InstallOutcome out = updater::installUpdate(info(digest, path), exe);
+        EXPECT_EQ(out.state, updater::UpdateFailed) << path;
+        EXPECT_EQ(out.message, kDownloadFailed) << path;
+        expectUnchanged();
+    }
+    updater::UpdateInfo plain = info(digest);
+    plain.url = "http://example.invalid/Tarvion-2.2.0";  // refused before any connection
+    EXPECT_EQ(updater::installUpdate(plain, exe).message, kDownloadFailed);
+    expectUnchanged();
+}
+
+TEST_F(InstallFixture, SameOrOlderVersionIsNeverInstalled) {
+    for (const char* version : {"2.1.1", "2.0.0", "", "junk", "99999999999.0.0"}) {
+        updater::UpdateInfo i = info(digest);
+        i.version = version;
+        const updater::InstallOutcome out = updater::installUpdate(i, exe);
+        EXPECT_EQ(out.state, updater::UpdateFailed) << version;
+        expectUnchanged();
+    }
+    EXPECT_TRUE(server.requests().empty()) << "nothing should have been downloaded";
+}
+
+TEST_F(InstallFixture, StaleCompanionsAreClearedFirst) {
+    test_files::write(exe + ".new", "half of an earlier download");
+    test_files::write(exe + ".old", "the build before last");
+    ASSERT_EQ(updater::installUpdate(info(digest), exe).state, updater::UpdateInstalled);
+    EXPECT_EQ(markOf(exe), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == payload);
+    EXPECT_FALSE(fs::exists(exe + ".old"));
+    EXPECT_FALSE(fs::exists(exe + ".new"));
+
+    // A stale .new is gone even when the next attempt fails.
+    test_files::write(exe + ".new", "stale");
+    updater::installUpdate(info(std::string(64, 'b')), exe);
+    EXPECT_FALSE(fs::exists(exe + ".new"));
+}
+
+// Linux tells "Tarvion.NEW" from "Tarvion.new": files whose names differ from the companions
+// only in case are the player's own (an older build kept by hand), and no step touches them.
+TEST_F(InstallFixture, NamesThatDifferFromTheCompanionsInCaseAreLeftAlone) {
+    test_files::write(dir.file("Tarvion.NEW"), "the player's copy");
+    test_files::write(dir.file("Tarvion.OLD"), "the player's older build");
+    test_files::write(exe + ".old", "the build before last");
+    ASSERT_EQ(updater::installUpdate(info(digest), exe).state, updater::UpdateInstalled);
+    EXPECT_EQ(markOf(exe), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == payload);
+    EXPECT_FALSE(fs::exists(exe + ".old"));
+    EXPECT_EQ(test_files::read(dir.file("Tarvion.NEW")), "the player's copy");
+    EXPECT_EQ(test_files::read(dir.file("Tarvion.OLD")), "the player's older build");
+}
+
+// A folder that cannot be written (as a user without privileges): a permission problem, said
+// before anything is downloaded. The message names this platform's executable ("tarvion" on
+// Linux, not an .exe).
+TEST_F(InstallFixture, ReadOnlyFolderEndsInFailureWithNothingChanged) {
+    const std::string linuxExe = dir.file("tarvion");
+    test_files::write(linuxExe, oldBuild);
+    const int result = unprivileged_test::runAsUnprivileged(dir.path(), [&] {
+        const updater::InstallOutcome out = updater::installUpdate(info(digest), linuxExe);
+        const std::string expected = "Couldn't replace tarvion (no permission in this folder?). Move Tarvion to your "
+                                     "Desktop or Documents and try again.";
+        if (out.state == updater::UpdateFailed && out.message == expected) return 0;
+        std::fprintf(stderr, "the card said: %s\n", out.message.c_str());
+        return 1;
+    });
+    if (result == unprivileged_test::kCannotTell) GTEST_SKIP() << "no user without privileges to act as";
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(test_files::read(linuxExe) == oldBuild);
+    EXPECT_FALSE(fs::exists(linuxExe + ".new"));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(InstallFixture, ADownloadNameThatCannotBeFreedIsNamed) {
+    // A folder in the new file's place cannot be deleted, written over or moved aside; the
+    // folder itself takes new files, so moving Tarvion elsewhere is no advice.
+    fs::create_directory(exe + ".new");
+    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe);
+    EXPECT_EQ(out.state, updater::UpdateFailed);
+    EXPECT_EQ(out.message,
+              "Couldn't delete Tarvion.new (is another program using it?). Close that program or delete the file, "
+              "and try again.");
+    EXPECT_TRUE(test_files::read(exe) == oldBuild);
+    EXPECT_FALSE(fs::exists(exe + ".old"));
+    EXPECT_TRUE(server.requests().empty()) << "nothing should be downloaded that cannot be kept";
+}
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(InstallFixture, ANewVersionThatCannotBeStartedIsSwappedBackOut) {
+    // Passes every check (size, header, hash) but is no program the system can run.
+    std::string body = plat::executableMagic() + std::string("not really a program");
+    body.resize(600000, '\x01');
+    server.serve("unstartable", body);
+    test_files::write(dir.file("unstartable"), body);
+    const std::vector<std::string> before = entriesOf(dir.dir());
+    // The player's retry meets the same folder and ends the same way: nothing piles up.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const updater::InstallOutcome out =
+            updater::installUpdate(info(plat::sha256File(dir.file("unstartable")), "/unstartable"), exe);
+        EXPECT_EQ(out.state, updater::UpdateFailed) << "Installed would end this program with nothing running";
+        EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
+        EXPECT_TRUE(test_files::read(exe) == oldBuild) << "attempt " << attempt << ": the current version is not back";
+        EXPECT_EQ(entriesOf(dir.dir()), before) << "attempt " << attempt;
+    }
+}
+
+// Builds the system starts but that end, crash or keep quiet before they are up (one takes
+// the hand-over first, as a build whose window or renderer then fails): the card says so, and
+// the folder is as it was before the install.
+TEST_F(InstallFixture, ANewBuildThatDiesAtOnceIsSwappedBackOut) {
+    const int savedWait = updater::successorStartWaitMs();
+    updater::successorStartWaitMs() = 3000;
+    const std::pair<const char*, const char*> cases[] = {
+        {"TARVION_DUMMY_EXIT", "1"},
+        {"TARVION_DUMMY_CRASH", "1"},
+        {"TARVION_DUMMY_SILENT", "1"},
+        {"TARVION_DUMMY_FAIL_UP", "1"},
+    };
+    const std::vector<std::string> before = entriesOf(dir.dir());
+    for (const auto& [variable, value] : cases) {
+        SCOPED_TRACE(variable);
+        ScopedEnv dies(variable, value);
+        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe);
+        EXPECT_EQ(out.state, updater::UpdateFailed) << "Installed would end this program with nothing running";
+        EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
+        EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the current version is not back";
+        EXPECT_EQ(entriesOf(dir.dir()), before);
+    }
+    updater::successorStartWaitMs() = savedWait;
+}
+
 // The player quits while the install waits for a new build that has said nothing: the exit
 // ends that build before it goes on, and the current version has its name throughout.
 TEST_F(InstallFixture, AQuitDuringTheWaitEndsTheNewBuildAndKeepsTheCurrentOne) {
@@ -471,7 +519,7 @@ TEST_F(InstallFixture, AQuitDuringTheWaitEndsTheNewBuildAndKeepsTheCurrentOne) {
     const std::vector<std::string> before = entriesOf(dir.dir());
     updater::ExitControl control;
     updater::InstallOutcome out;
-    std::thread install([&] { out = updater::installUpdate(info(digest), exe, true, &control); });
+    std::thread install([&] { out = updater::installUpdate(info(digest), exe, &control); });
     EXPECT_TRUE(waitUntilRunningFrom(exe + ".new")) << "the new build was not started from its download";
     EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the build that has not said it runs has the name";
     updater::stopForExit(control, 2000);
@@ -492,7 +540,7 @@ TEST_F(InstallFixture, AKillOfTheInstallingCopyDuringTheWaitLeavesTheCurrentVers
     ScopedEnv silent("TARVION_DUMMY_SILENT", "1");
     ScopedEnv holds("TARVION_DUMMY_LOCK", profile);
     forked_test::Child install([&](forked_test::Child&) {
-        updater::installUpdate(info(digest), exe, true);
+        updater::installUpdate(info(digest), exe);
         return 0;
     });
     ASSERT_TRUE(install.started());
@@ -519,7 +567,7 @@ TEST_F(InstallFixture, ANewBuildWritingToATerminalThatStopsTheBackgroundComesUp)
     forked_test::Child starter([&](forked_test::Child&) {
         if (!becomeSessionWithStoppingTerminal()) return 10;
         updater::successorStartWaitMs() = 15000;
-        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
+        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe);
         return out.state == updater::UpdateInstalled ? 0 : 1;
     });
     ASSERT_TRUE(starter.started());
@@ -537,7 +585,7 @@ TEST_F(InstallFixture, ANewBuildThatEndsIsSeenAtOnceWhateverTheStarterInherited)
         plat::prepareProcess();
         updater::successorStartWaitMs() = 300000;
         const auto begun = std::chrono::steady_clock::now();
-        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
+        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe);
         if (out.message != "Tarvion 2.2.0 would not start, so your current version was put back.") return 1;
         return std::chrono::steady_clock::now() - begun < std::chrono::seconds(120) ? 0 : 2;
     });
@@ -556,7 +604,7 @@ TEST_F(InstallFixture, WhatASilentNewBuildForkedEndsWithIt) {
     fs::create_directories(profile);
     ScopedEnv forks("TARVION_DUMMY_FORK_LOCK", profile);
     for (int round = 1; round <= 5; ++round) {
-        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
+        const updater::InstallOutcome out = updater::installUpdate(info(digest), exe);
         const bool free = profileLockIsFree(profile);
         EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
         EXPECT_TRUE(free) << "round " << round << ": something the new build started still holds the profile";
@@ -587,7 +635,7 @@ TEST_F(InstallFixture, ANewBuildStuckInTheKernelHoldsTheInstallOnlyWithinItsBoun
     updater::InstallOutcome out;
     std::chrono::steady_clock::time_point readAt{}, returnedAt{};
     std::thread install([&] {
-        out = updater::installUpdate(info(digest), exe, true);
+        out = updater::installUpdate(info(digest), exe);
         returnedAt = std::chrono::steady_clock::now();
         returned = true;
     });
@@ -616,6 +664,37 @@ TEST_F(InstallFixture, ANewBuildStuckInTheKernelHoldsTheInstallOnlyWithinItsBoun
     EXPECT_FALSE(runsFrom(exe + ".new"));
 }
 
+// The install the home screen starts publishes which process it could not end, for the
+// program to know that holder of its profile for what it is; a later outcome clears it.
+TEST_F(InstallFixture, TheBuildThatCouldNotBeEndedIsPublished) {
+    const updater::InstallFileOps saved = updater::installFileOps();
+    updater::installFileOps().launch = [](const std::string&, const std::atomic<bool>*, unsigned long* stuck) {
+        *stuck = 4242;
+        return plat::SuccessorStart::Stuck;
+    };
+    updater::setExecutablePathForTesting(exe);
+    updater::setPolledStateForTesting(true, info(digest));
+    const auto finished = [] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (updater::updateState() == updater::UpdateInstalling && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return updater::updateState();
+    };
+    updater::installAsync();
+    EXPECT_EQ(finished(), updater::UpdateFailed);
+    EXPECT_EQ(updater::stuckBuildProcess(), 4242u);
+    EXPECT_NE(updater::updateMessage().find("(id 4242)"), std::string::npos) << updater::updateMessage();
+    updater::installFileOps().launch = [](const std::string&, const std::atomic<bool>*, unsigned long*) {
+        return plat::SuccessorStart::Ended;
+    };
+    updater::installAsync();
+    EXPECT_EQ(finished(), updater::UpdateFailed);
+    EXPECT_EQ(updater::stuckBuildProcess(), 0u) << "a build the install ended is taken for the stuck one";
+    updater::installFileOps() = saved;
+    updater::setExecutablePathForTesting("");
+    updater::setPolledStateForTesting();
+}
+
 // The program lets go of its profile before anything is swapped or started (the new build
 // takes it as it starts); an exit while it is asked for changes nothing.
 TEST_F(InstallFixture, TheProfileIsLetGoOfBeforeTheNewBuildStarts) {
@@ -632,7 +711,7 @@ TEST_F(InstallFixture, TheProfileIsLetGoOfBeforeTheNewBuildStarts) {
         seen.started = fs::exists(exe + ".ran");
         updater::profileLetGo();
     });
-    EXPECT_EQ(updater::installUpdate(info(digest), exe, true).state, updater::UpdateInstalled);
+    EXPECT_EQ(updater::installUpdate(info(digest), exe).state, updater::UpdateInstalled);
     mainLoop.join();
     EXPECT_TRUE(seen.asked);
     EXPECT_TRUE(seen.oldAtName);
@@ -647,7 +726,7 @@ TEST_F(InstallFixture, TheProfileIsLetGoOfBeforeTheNewBuildStarts) {
     fs::remove(exe + ".old");
     updater::ExitControl control;
     updater::InstallOutcome out;
-    std::thread install([&] { out = updater::installUpdate(info(digest), exe, true, &control); });
+    std::thread install([&] { out = updater::installUpdate(info(digest), exe, &control); });
     for (int i = 0; i < 1000 && !updater::profileWanted(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(updater::profileWanted());
@@ -672,7 +751,7 @@ TEST_F(InstallFixture, ABuildWhoseLibraryIsMissingIsSwappedBackOut) {
     const updater::UpdateInfo offer = info(plat::sha256File(dir.file("needs-library")), "/needs-library");
     const fs::path library = dir.at(fs::path(UPDATER_DUMMY_LIBRARY).filename());
     fs::copy_file(UPDATER_DUMMY_LIBRARY, library);
-    EXPECT_EQ(updater::installUpdate(offer, exe, true).state, updater::UpdateInstalled) << "the build itself runs";
+    EXPECT_EQ(updater::installUpdate(offer, exe).state, updater::UpdateInstalled) << "the build itself runs";
     EXPECT_TRUE(test_files::waitForFile(exe + ".ran"));
 
     // The build may still run: its file is removed, not written over.
@@ -682,15 +761,16 @@ TEST_F(InstallFixture, ABuildWhoseLibraryIsMissingIsSwappedBackOut) {
     fs::remove(exe + ".ran");
     fs::remove(library);
     const std::vector<std::string> before = entriesOf(dir.dir());
-    const updater::InstallOutcome out = updater::installUpdate(offer, exe, true);
+    const updater::InstallOutcome out = updater::installUpdate(offer, exe);
     EXPECT_EQ(out.state, updater::UpdateFailed);
     EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
     EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the current version is not back";
     EXPECT_EQ(entriesOf(dir.dir()), before);
 }
 
-// The swap's steps, each with a kill just before it (and one after the last): wherever the
-// program is killed, a whole program stands at its name, the current one or the new one.
+// The install's last steps, each with a kill just before it (and one once the new build has
+// said that it is up): wherever the installing copy is killed, a whole program stands at the
+// name, the current one or, once it has taken the name itself, the new one.
 struct KillingSteps {
     static inline int step = 0;
     static inline int killAt = 0;
@@ -701,41 +781,40 @@ struct KillingSteps {
         maybeDie();
         return plat::syncFile(path);
     }
-    static bool keepAside(const std::string& exe, const std::string& aside) {
+    static plat::SuccessorStart launch(const std::string& path, const std::atomic<bool>* stop, unsigned long* stuck) {
         maybeDie();
-        return plat::keepExecutableAside(exe, aside);
-    }
-    static bool replace(const std::string& from, const std::string& to) {
+        const plat::SuccessorStart start = plat::launchSuccessor(path, updater::kSuccessorStartWaitMs, stop, stuck);
         maybeDie();
-        const bool moved = plat::replaceFile(from, to);
-        maybeDie();
-        return moved;
+        return start;
     }
 };
 
-TEST_F(InstallFixture, AKillAtAnyStepOfTheSwapLeavesAWholeProgramAtItsName) {
-    for (int killAt = 1; killAt <= 4; ++killAt) {
+TEST_F(InstallFixture, AKillAtAnyStepLeavesAWholeProgramAtItsName) {
+    for (int killAt = 1; killAt <= 3; ++killAt) {
         SCOPED_TRACE(testing::Message() << "killed at step " << killAt);
+        fs::remove(exe);
         test_files::write(exe, oldBuild);
-        fs::remove(exe + ".old");
+        fs::remove(exe + ".ran");
         fs::remove(exe + ".new");
         forked_test::Child install([&](forked_test::Child&) {
             updater::installFileOps().flush = &KillingSteps::flush;
-            updater::installFileOps().keepAside = &KillingSteps::keepAside;
-            updater::installFileOps().replaceFile = &KillingSteps::replace;
+            updater::installFileOps().launch = &KillingSteps::launch;
             KillingSteps::killAt = killAt;
-            updater::installUpdate(info(digest), exe, false);
+            updater::installUpdate(info(digest), exe);
             return 0;
         });
         ASSERT_TRUE(install.started());
         ASSERT_EQ(install.wait(), 128 + 9) << "the install was not killed";
+        if (killAt == 3) {
+            EXPECT_EQ(markOf(exe), kTookTheName);
+        }
         const std::string atName = test_files::read(exe);
         EXPECT_TRUE(atName == oldBuild || atName == payload) << "no whole program at the name";
-        EXPECT_EQ(atName == payload, killAt == 4);
+        EXPECT_EQ(atName == payload, killAt == 3);
     }
 }
 
-TEST_F(InstallFixture, TheDownloadIsOnTheDiskBeforeItTakesTheName) {
+TEST_F(InstallFixture, TheDownloadIsOnTheDiskBeforeItStarts) {
     static std::vector<std::string> steps;
     steps.clear();
     const updater::InstallFileOps saved = updater::installFileOps();
@@ -743,14 +822,39 @@ TEST_F(InstallFixture, TheDownloadIsOnTheDiskBeforeItTakesTheName) {
         steps.push_back("flush " + path);
         return plat::syncFile(path);
     };
-    updater::installFileOps().keepAside = [](const std::string& exe, const std::string& aside) {
-        steps.push_back("aside");
-        return plat::keepExecutableAside(exe, aside);
+    updater::installFileOps().launch = [](const std::string& path, const std::atomic<bool>* stop,
+                                          unsigned long* stuck) {
+        steps.push_back("start " + path);
+        return plat::launchSuccessor(path, updater::kSuccessorStartWaitMs, stop, stuck);
     };
-    EXPECT_EQ(updater::installUpdate(info(digest), exe, false).state, updater::UpdateInstalled);
+    EXPECT_EQ(updater::installUpdate(info(digest), exe).state, updater::UpdateInstalled);
     updater::installFileOps() = saved;
-    EXPECT_EQ(steps, (std::vector<std::string>{"flush " + exe + ".new", "aside"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"flush " + exe + ".new", "start " + exe + ".new"}));
+    EXPECT_EQ(markOf(exe), kTookTheName);
 }
+
+// Moves that fail from a given call on (counted from 1), the others done for real.
+struct FailingMoves {
+    static inline int call = 0;
+    static inline int failFrom = 0;
+    static inline int failTo = 0;
+    static bool replace(const std::string& from, const std::string& to) {
+        ++call;
+        return !(call >= failFrom && call <= failTo) && plat::replaceFile(from, to);
+    }
+};
+
+class InstallMoves : public InstallFixture {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        saved = updater::installFileOps();
+        updater::installFileOps().replaceFile = &FailingMoves::replace;
+        FailingMoves::call = 0;
+    }
+    void TearDown() override { updater::installFileOps() = saved; }
+    updater::InstallFileOps saved{};
+};
 
 // A build that will not start never had the program's name, so its way back moves nothing:
 // it holds even where no file can be moved any more (a crash dialog that keeps the failed
@@ -761,10 +865,10 @@ TEST_F(InstallMoves, ABuildThatWillNotStartNeedsNoMoveToGoBack) {
     };
     FailingMoves::failFrom = 1;
     FailingMoves::failTo = 1000;
-    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe, true);
+    const updater::InstallOutcome out = updater::installUpdate(info(digest), exe);
     EXPECT_EQ(out.state, updater::UpdateFailed);
     EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
-    EXPECT_EQ(test_files::read(exe), oldBuild);
+    EXPECT_TRUE(test_files::read(exe) == oldBuild);
     EXPECT_EQ(FailingMoves::call, 0) << "a file was moved for a build that never came up";
     EXPECT_FALSE(fs::exists(exe + ".old"));
 }
@@ -776,7 +880,7 @@ TEST_F(InstallMoves, AnInstallAfterAFailedWayBackPutsTheCurrentVersionBackFirst)
     fs::rename(exe, exe + ".old");
     FailingMoves::failFrom = 1;
     FailingMoves::failTo = 1;
-    const updater::InstallOutcome stranded = updater::installUpdate(info(digest), exe, false);
+    const updater::InstallOutcome stranded = updater::installUpdate(info(digest), exe);
     EXPECT_EQ(stranded.state, updater::UpdateFailed);
     EXPECT_EQ(stranded.message, "Couldn't install the update, and putting the current version back failed too: it "
                                 "is now \"" + exe + ".old\". Rename it back to \"" + exe + "\" to start Tarvion again.");
@@ -786,13 +890,15 @@ TEST_F(InstallMoves, AnInstallAfterAFailedWayBackPutsTheCurrentVersionBackFirst)
     FailingMoves::call = 0;
     FailingMoves::failFrom = 0;
     FailingMoves::failTo = 0;
-    EXPECT_EQ(updater::installUpdate(info(digest), exe, false).state, updater::UpdateInstalled);
-    EXPECT_EQ(test_files::read(exe), payload);
-    EXPECT_EQ(test_files::read(exe + ".old"), oldBuild);
+    EXPECT_EQ(updater::installUpdate(info(digest), exe).state, updater::UpdateInstalled);
+    EXPECT_EQ(markOf(exe), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == payload);
+    EXPECT_FALSE(fs::exists(exe + ".old"));
 }
 
-// The exit waits for the install's outcome, not only for its swap: once it goes on, what the
-// main thread reads is the outcome (here held back between the swap's end and its storing).
+// The exit waits for the install's outcome, not only for the new build's start: once it goes
+// on, what the main thread reads is the outcome (here held back between the start's end and
+// its storing).
 TEST_F(InstallFixture, TheExitGoesOnOnlyOnceTheOutcomeIsStored) {
     static std::atomic<int> published{-1};
     published.store(-1);
@@ -800,23 +906,25 @@ TEST_F(InstallFixture, TheExitGoesOnOnlyOnceTheOutcomeIsStored) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         published.store(out.state);
     };
-    static std::atomic<bool> swapped{false};
-    swapped.store(false);
+    static std::atomic<bool> started{false};
+    started.store(false);
     const updater::InstallFileOps saved = updater::installFileOps();
-    updater::installFileOps().replaceFile = [](const std::string& from, const std::string& to) {
-        const bool ok = plat::replaceFile(from, to);
-        swapped.store(true);
-        return ok;
+    updater::installFileOps().launch = [](const std::string& path, const std::atomic<bool>* stop,
+                                          unsigned long* stuck) {
+        const plat::SuccessorStart start = plat::launchSuccessor(path, updater::kSuccessorStartWaitMs, stop, stuck);
+        started.store(true);
+        return start;
     };
     updater::ExitControl control;
-    std::thread install([&] { updater::installUpdate(info(digest), exe, false, &control, slowPublish); });
+    std::thread install([&] { updater::installUpdate(info(digest), exe, &control, slowPublish); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!swapped.load() && std::chrono::steady_clock::now() < deadline)
+    while (!started.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     updater::stopForExit(control, 2000);
     EXPECT_EQ(published.load(), updater::UpdateInstalled);
     install.join();
     updater::installFileOps() = saved;
+    EXPECT_EQ(markOf(exe), kTookTheName);
 }
 
 // The updater's downloads under a short progress rule: 1 KiB every 2 s.
@@ -834,7 +942,7 @@ protected:
 TEST_F(InstallDeadline, ADownloadThatKeepsNoPaceEndsInTheFailureCard) {
     updater::InstallOutcome out;
     EXPECT_TRUE(endsWithin(std::chrono::seconds(20), server,
-                           [&] { out = updater::installUpdate(info(digest, "/trickle/600000"), exe, false); }))
+                           [&] { out = updater::installUpdate(info(digest, "/trickle/600000"), exe); }))
         << "the download was never given up";
     EXPECT_EQ(out.state, updater::UpdateFailed);
     EXPECT_EQ(out.message, kDownloadFailed);
@@ -846,7 +954,7 @@ TEST_F(InstallFixture, TheExitStopsADownloadAndDeletesWhatItWrote) {
     updater::InstallOutcome out;
     const fs::path partial = exe + ".new";
     EXPECT_TRUE(endsWithin(std::chrono::seconds(20), server, [&] {
-        std::thread install([&] { out = updater::installUpdate(info(digest, "/trickle/600000"), exe, true, &control); });
+        std::thread install([&] { out = updater::installUpdate(info(digest, "/trickle/600000"), exe, &control); });
         server.waitForRequest();
         EXPECT_TRUE(test_files::waitForFile(partial, std::chrono::seconds(30)));
         updater::stopForExit(control, 2000);
@@ -858,33 +966,37 @@ TEST_F(InstallFixture, TheExitStopsADownloadAndDeletesWhatItWrote) {
     expectUnchanged();
     EXPECT_FALSE(fs::exists(exe + ".old"));
     // Nothing starts once the exit has begun.
-    EXPECT_EQ(updater::installUpdate(info(digest), exe, false, &control).state, updater::UpdateFailed);
+    EXPECT_EQ(updater::installUpdate(info(digest), exe, &control).state, updater::UpdateFailed);
     expectUnchanged();
 }
 
-// A swap that takes its time: the exit waits for it rather than cutting it off half-way.
-struct SlowMoves {
-    static inline std::atomic<bool> inSwap{false};
-    static bool replace(const std::string& from, const std::string& to) {
-        inSwap.store(true);
+// A start that takes its time to begin: the exit waits for it rather than cutting it off
+// half-way, and it ends the new build it starts, so nothing of it runs or is left once the
+// exit goes on.
+struct SlowStart {
+    static inline std::atomic<bool> begun{false};
+    static plat::SuccessorStart launch(const std::string& path, const std::atomic<bool>* stop, unsigned long* stuck) {
+        begun.store(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return plat::replaceFile(from, to);
+        return plat::launchSuccessor(path, updater::kSuccessorStartWaitMs, stop, stuck);
     }
 };
 
-TEST_F(InstallMoves, TheExitLetsASwapUnderWayFinish) {
-    updater::installFileOps().replaceFile = &SlowMoves::replace;
+TEST_F(InstallFixture, TheExitLetsAStartUnderWayFinish) {
+    const updater::InstallFileOps saved = updater::installFileOps();
+    updater::installFileOps().launch = &SlowStart::launch;
     updater::ExitControl control;
-    std::thread install([&] { updater::installUpdate(info(digest), exe, false, &control); });
+    std::thread install([&] { updater::installUpdate(info(digest), exe, &control); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!SlowMoves::inSwap.load() && std::chrono::steady_clock::now() < deadline)
+    while (!SlowStart::begun.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(SlowMoves::inSwap.load());
+    ASSERT_TRUE(SlowStart::begun.load());
     updater::stopForExit(control, 5000);
-    // Both moves are done when the exit goes on.
-    EXPECT_EQ(test_files::read(exe), payload);
-    EXPECT_EQ(test_files::read(exe + ".old"), oldBuild);
+    EXPECT_FALSE(runsFrom(exe + ".new"));
+    EXPECT_FALSE(fs::exists(exe + ".new"));
+    EXPECT_TRUE(test_files::read(exe) == oldBuild);
     install.join();
+    updater::installFileOps() = saved;
 }
 
 TEST(DeleteOldExe, WorksOnTheNameTheProgramStartedUnder) {
@@ -938,7 +1050,7 @@ TEST(DeleteOldExe, RemovesTheCompanionsNothingRunsFrom) {
 
     // The public call works on the executable it is pointed at.
     test_files::write(exe + ".old", "old");
-    updater::setExecutablePathForTesting(exe, false);
+    updater::setExecutablePathForTesting(exe);
     updater::deleteOldExe();
     EXPECT_FALSE(fs::exists(exe + ".old"));
     EXPECT_TRUE(fs::exists(exe));

@@ -110,7 +110,12 @@ pid_t spawnSuccessor(const std::string& path, const std::string& arg0, char* con
                            ? static_cast<int>(std::min<rlim_t>(files.rlim_cur, 65536))
                            : 65536;
     const pid_t pid = fork();
-    if (pid != 0) return pid;
+    if (pid != 0) {
+        // Both sides put the child into its group, so that it is there before either goes on:
+        // a kill of the group right after the fork must not miss a child that has not run yet.
+        if (pid > 0) setpgid(pid, pid);
+        return pid;
+    }
     // The child.
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -160,18 +165,6 @@ bool groupHasLiveMember(pid_t group) {
 }  // namespace
 
 bool launchExecutable(const std::string& path) { return spawn(path); }
-
-bool keepExecutableAside(const std::string& exe, const std::string& aside) {
-    if (link(exe.c_str(), aside.c_str()) != 0) {
-        // A folder on a filesystem without links (FAT, some shares) gets a copy instead.
-        if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EMLINK) return false;
-        if (!copyFileNoOverwrite(exe, aside)) return false;
-    }
-    // The new name made durable before the old name is replaced (where the folder can be
-    // flushed at all).
-    syncFolderOf(aside);
-    return true;
-}
 
 SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::atomic<bool>* stop,
                                unsigned long* stuckId) {
@@ -348,6 +341,52 @@ bool takeSuccessorHandOver() {
         return true;
     }();
     return successor;
+}
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// This program's own file, whatever its name now (also one that has none any more).
+bool runningFileStat(struct stat* out) { return stat("/proc/self/exe", out) == 0; }
+
+}  // namespace
+
+bool isRunningFile(const std::string& path) {
+    struct stat self{}, there{};
+    return runningFileStat(&self) && stat(path.c_str(), &there) == 0 && sameFile(self, there);
+}
+
+bool moveRunningFileOnto(const std::string& startedAs, const std::string& to, std::string* why) {
+    if (isRunningFile(to)) return true;
+    // This very file under a name of its own first, made through the process's own link to it:
+    // whatever comes to stand at the name it started under meanwhile, this is what moves.
+    const std::string folder = folderOf(to).empty() ? "." : folderOf(to);
+    const std::string second =
+        folder + "/." + to.substr(to.find_last_of('/') + 1) + ".taking-" + std::to_string(getpid());
+    unlink(second.c_str());
+    const bool kept = linkat(AT_FDCWD, "/proc/self/exe", AT_FDCWD, second.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    int error = 0;
+    bool moved = false;
+    // The name it started under moves while it leads here, so that the system goes on naming
+    // the program by its file; the second name moves where it does not, or where another
+    // file slipped in between.
+    if (isRunningFile(startedAs)) {
+        moved = rename(startedAs.c_str(), to.c_str()) == 0;
+        if (!moved) error = errno;
+    }
+    if (!(moved && isRunningFile(to)) && kept) {
+        moved = rename(second.c_str(), to.c_str()) == 0;
+        if (!moved) error = errno;
+    }
+    if (kept) unlink(second.c_str());
+    if (moved && isRunningFile(to)) {
+        syncFolderOf(to);
+        if (isRunningFile(startedAs)) unlink(startedAs.c_str());
+        return true;
+    }
+    if (why) *why = error != 0 ? std::string(std::strerror(error)) : "another file took the name it was started under";
+    return false;
 }
 
 int endedProgramFileWaitMs() { return 0; }

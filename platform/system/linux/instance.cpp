@@ -6,13 +6,17 @@
 #include <X11/Xlib.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -232,19 +236,80 @@ void publishProfileWindow(void* window) {
         fsync(lockFd);
 }
 
-bool raiseProfileHolder(const std::string& folder) {
+namespace {
+
+// Asks the window whether its program runs, as window managers do (_NET_WM_PING): the program
+// sends the message back to the root window from its event loop. One stopped or stuck in the
+// kernel keeps its window and answers nothing. A window that takes no such message (none of
+// ours) cannot be asked and counts as answering.
+bool answersPing(Display* d, ::Window target, int waitMs) {
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    Atom* taken = nullptr;
+    int count = 0;
+    bool takesPings = false;
+    if (XGetWMProtocols(d, target, &taken, &count) && taken) {
+        for (int i = 0; i < count; ++i) takesPings = takesPings || taken[i] == ping;
+        XFree(taken);
+    }
+    if (xFailed) return false;
+    if (!takesPings) return true;
+    const ::Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, SubstructureNotifyMask);
+    // Told apart from the answers to a window manager's own pings.
+    static std::atomic<unsigned long> stamps{1};
+    const unsigned long stamp = (static_cast<unsigned long>(getpid()) << 12) + stamps.fetch_add(1);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = target;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(ping);
+    e.xclient.data.l[1] = static_cast<long>(stamp & 0xffffffffUL);
+    e.xclient.data.l[2] = static_cast<long>(target);
+    XSendEvent(d, target, False, NoEventMask, &e);
+    XFlush(d);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        while (XPending(d) > 0) {
+            XEvent got{};
+            XNextEvent(d, &got);
+            if (got.type == ClientMessage && got.xclient.message_type == protocols &&
+                static_cast<Atom>(got.xclient.data.l[0]) == ping &&
+                static_cast<unsigned long>(got.xclient.data.l[1]) == (stamp & 0xffffffffUL) &&
+                static_cast<::Window>(got.xclient.data.l[2]) == target)
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xFailed) return false;
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+    }
+}
+
+// The holder's published window: whether it is there, whether it answers, and, when asked and
+// it does, brought to the front.
+struct WindowSeen {
+    bool there = false;
+    bool answers = false;
+    bool raised = false;
+};
+
+WindowSeen seeHolderWindow(const std::string& folder, bool raise) {
+    WindowSeen seen;
     const unsigned long id = publishedWindow(folder);
-    if (id == 0) return false;
+    if (id == 0) return seen;
     Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
+    if (!d) return seen;
     // A window that is gone (its holder is quitting) must not end this process.
     xFailed = false;
     XSync(d, False);
     auto previous = XSetErrorHandler(noteXError);
     const ::Window target = static_cast<::Window>(id);
     XWindowAttributes attributes{};
-    bool raised = XGetWindowAttributes(d, target, &attributes) != 0 && !xFailed;
-    if (raised) {
+    seen.there = XGetWindowAttributes(d, target, &attributes) != 0 && !xFailed;
+    seen.answers = seen.there && answersPing(d, target, kHolderAnswerWaitMs);
+    if (seen.answers && raise) {
         if (windowManagerRuns(d)) {
             // As a pager asks for it (source 2), which focus-stealing rules let through.
             XEvent e{};
@@ -261,11 +326,51 @@ bool raiseProfileHolder(const std::string& folder) {
             XSetInputFocus(d, target, RevertToParent, CurrentTime);
         }
         XSync(d, False);
-        raised = !xFailed;
+        seen.raised = !xFailed;
     }
     XSetErrorHandler(previous);
     XCloseDisplay(d);
-    return raised;
+    return seen;
+}
+
+// A process other than this one that has the lock file open: the lock belongs to the open
+// file, so this is its holder or what that forked (the lowest such id: the one that forked).
+unsigned long lockFileHolder(const std::string& folder) {
+    struct stat lock{};
+    if (lstat(joinPath(folder, kLockName).c_str(), &lock) != 0) return 0;
+    const std::string self = std::to_string(getpid());
+    unsigned long found = 0;
+    std::error_code error;
+    std::filesystem::directory_iterator it("/proc", error), end;
+    for (; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || name == self) continue;
+        const unsigned long pid = std::stoul(name);
+        if (found != 0 && pid >= found) continue;
+        std::error_code fdError;
+        std::filesystem::directory_iterator fd(it->path() / "fd", fdError), fdEnd;
+        for (; !fdError && fd != fdEnd; fd.increment(fdError)) {
+            struct stat open{};
+            if (stat(fd->path().c_str(), &open) == 0 && sameFile(open, lock)) {
+                found = pid;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool raiseProfileHolder(const std::string& folder) { return seeHolderWindow(folder, true).raised; }
+
+ProfileHolder findProfileHolder(const std::string& folder) {
+    ProfileHolder holder;
+    holder.process = lockFileHolder(folder);
+    const WindowSeen seen = seeHolderWindow(folder, false);
+    holder.window = seen.there;
+    holder.answers = seen.answers;
+    return holder;
 }
 
 void releaseProfileFolder() {

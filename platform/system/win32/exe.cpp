@@ -4,7 +4,9 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -125,12 +127,6 @@ bool launchExecutable(const std::string& path) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
-}
-
-bool keepExecutableAside(const std::string& exe, const std::string& aside) {
-    // A running image cannot be replaced, only moved: the name is empty until the new one
-    // is moved in.
-    return MoveFileExW(win32::toWide(exe).c_str(), win32::toWide(aside).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 SuccessorStart launchSuccessor(const std::string& path, int waitMs, const std::atomic<bool>* stop,
@@ -343,6 +339,96 @@ bool waitForStarterToEnd(int waitMs) {
     takeSuccessorHandOver();
     if (!starterProcess) return true;
     return WaitForSingleObject(starterProcess, waitMs < 0 ? 0 : static_cast<DWORD>(waitMs)) == WAIT_OBJECT_0;
+}
+
+namespace {
+
+// A file as the system tells it apart from every other, whatever its names.
+struct FileId {
+    bool known = false;
+    DWORD volume = 0, high = 0, low = 0;
+    bool operator==(const FileId& o) const {
+        return known && o.known && volume == o.volume && high == o.high && low == o.low;
+    }
+};
+
+FileId idOf(HANDLE file) {
+    FileId id;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) return id;
+    id.known = true;
+    id.volume = info.dwVolumeSerialNumber;
+    id.high = info.nFileIndexHigh;
+    id.low = info.nFileIndexLow;
+    return id;
+}
+
+// Opened for its attributes alone, which no other program's sharing can refuse.
+FileId idAt(const std::string& path) {
+    HANDLE file = CreateFileW(win32::toWide(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FileId{};
+    const FileId id = idOf(file);
+    CloseHandle(file);
+    return id;
+}
+
+// This program's file, told apart as the process starts: a running image cannot be replaced
+// at its name, so what stands there then is this program.
+const FileId runningFile = idAt(runningExecutablePath());
+
+std::string moveFailure(DWORD error) {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION)
+        return "another program may be using it";
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = n && text ? std::wstring(text, n) : std::wstring();
+    if (text) LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
+                                message.back() == L'.'))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(error) : win32::fromWide(message.data(), message.size());
+}
+
+}  // namespace
+
+bool isRunningFile(const std::string& path) { return idAt(path) == runningFile; }
+
+bool moveRunningFileOnto(const std::string& startedAs, const std::string& to, std::string* why) {
+    if (isRunningFile(to)) return true;
+    // Renamed through a handle of its own, once that is seen to be this very file: another
+    // file that has come to stand at the name it started under is never moved.
+    HANDLE file = CreateFileW(win32::toWide(startedAs).c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (why)
+            *why = error == ERROR_FILE_NOT_FOUND ? "another file took the name it was started under"
+                                                 : moveFailure(error);
+        return false;
+    }
+    if (!(idOf(file) == runningFile)) {
+        CloseHandle(file);
+        if (why) *why = "another file took the name it was started under";
+        return false;
+    }
+    const std::wstring target = win32::toWide(to);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + (target.size() + 1) * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), target.data(), rename->FileNameLength);
+    const bool moved =
+        SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != 0;
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!moved && why) *why = moveFailure(error);
+    return moved;
 }
 
 bool deleteProgramFileNotRunning(const std::string& path) {

@@ -23,6 +23,9 @@ constexpr DWORD kHandOverWaitMs = 10000;
 HANDLE heldMutex = nullptr;
 ULONG_PTR heldKey = 0;
 HWND publishedWindow = nullptr;
+// A small shared record of the holder's process id, for later starts to name it (a mutex does
+// not tell its owner).
+HANDLE holderRecord = nullptr;
 
 // FNV-1a over the path in lower case, never 0 (a window property of 0 is no property).
 ULONG_PTR folderKey(const std::string& folder) {
@@ -43,6 +46,46 @@ std::wstring mutexName(ULONG_PTR key) {
     return name;
 }
 
+std::wstring recordName(ULONG_PTR key) { return mutexName(key) + L"-holder"; }
+
+void recordHolder(ULONG_PTR key) {
+    holderRecord = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD),
+                                      recordName(key).c_str());
+    if (!holderRecord) return;
+    if (void* view = MapViewOfFile(holderRecord, FILE_MAP_WRITE, 0, 0, sizeof(DWORD))) {
+        *static_cast<volatile DWORD*>(view) = GetCurrentProcessId();
+        UnmapViewOfFile(view);
+    }
+}
+
+DWORD recordedHolder(ULONG_PTR key) {
+    HANDLE record = OpenFileMappingW(FILE_MAP_READ, FALSE, recordName(key).c_str());
+    if (!record) return 0;
+    DWORD pid = 0;
+    if (const void* view = MapViewOfFile(record, FILE_MAP_READ, 0, 0, sizeof(DWORD))) {
+        pid = *static_cast<const volatile DWORD*>(view);
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(record);
+    return pid;
+}
+
+// The window a holder of the folder has published; null when none.
+HWND holderWindow(ULONG_PTR key) {
+    for (HWND window = FindWindowExW(nullptr, nullptr, kClassName, nullptr); window;
+         window = FindWindowExW(nullptr, window, kClassName, nullptr))
+        if (reinterpret_cast<ULONG_PTR>(GetPropW(window, kKeyProperty)) == key) return window;
+    return nullptr;
+}
+
+// Whether the window's thread takes messages: a program that hangs or is stuck in the kernel
+// keeps its window but answers nothing.
+bool answers(HWND window) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                               static_cast<UINT>(kHolderAnswerWaitMs), &result) != 0;
+}
+
 
 // Claims the folder, waiting up to waitMs for another holder to let go of it.
 FolderClaim claimWaiting(const std::string& folder, DWORD waitMs) {
@@ -61,6 +104,7 @@ FolderClaim claimWaiting(const std::string& folder, DWORD waitMs) {
     }
     heldMutex = mutex;
     heldKey = key;
+    recordHolder(key);
     return FolderClaim::Claimed;
 }
 
@@ -83,22 +127,36 @@ void publishProfileWindow(void* window) {
 }
 
 bool raiseProfileHolder(const std::string& folder) {
+    HWND window = holderWindow(folderKey(folder));
+    if (!window || !answers(window)) return false;
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    // A program the player has just started may hand the foreground on.
+    SetForegroundWindow(window);
+    return true;
+}
+
+ProfileHolder findProfileHolder(const std::string& folder) {
     const ULONG_PTR key = folderKey(folder);
-    for (HWND window = FindWindowExW(nullptr, nullptr, kClassName, nullptr); window;
-         window = FindWindowExW(nullptr, window, kClassName, nullptr)) {
-        if (reinterpret_cast<ULONG_PTR>(GetPropW(window, kKeyProperty)) != key) continue;
-        if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-        // A program the player has just started may hand the foreground on.
-        SetForegroundWindow(window);
-        return true;
+    ProfileHolder holder;
+    holder.process = recordedHolder(key);
+    if (HWND window = holderWindow(key)) {
+        holder.window = true;
+        holder.answers = answers(window);
+        if (holder.process == 0) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            holder.process = owner;
+        }
     }
-    return false;
+    return holder;
 }
 
 void releaseProfileFolder() {
     if (!heldMutex) return;
     if (publishedWindow && IsWindow(publishedWindow)) RemovePropW(publishedWindow, kKeyProperty);
     publishedWindow = nullptr;
+    if (holderRecord) CloseHandle(holderRecord);
+    holderRecord = nullptr;
     ReleaseMutex(heldMutex);
     CloseHandle(heldMutex);
     heldMutex = nullptr;

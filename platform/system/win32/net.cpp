@@ -254,11 +254,20 @@ bool downloadToFile(const std::string& url, const std::string& path, const Downl
     Sink sink;
     sink.maxBytes = options.maxBytes;
     sink.watch = &watch;
-    // Shared for deletion: the program's exit removes a download that is still being written.
-    sink.file = CreateFileW(widePath.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+    // Not shared for deletion: nothing else may move a download away, or onto another name,
+    // while it is written. It is marked to go as its handle closes, whatever ends it (a
+    // failure, the program's exit, a kill), and kept only once it is whole.
+    sink.file = CreateFileW(widePath.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (sink.file == INVALID_HANDLE_VALUE) return false;
-    bool ok = urlScheme(url) == "file" ? copyLocalFile(url, sink) : fetchHttp(url, sink);
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    bool ok = SetFileInformationByHandle(sink.file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    if (ok) ok = urlScheme(url) == "file" ? copyLocalFile(url, sink) : fetchHttp(url, sink);
+    if (ok) {
+        disposition.DeleteFile = FALSE;
+        ok = SetFileInformationByHandle(sink.file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    }
     if (!CloseHandle(sink.file)) ok = false;
     // A partial download never stays behind.
     if (!ok) DeleteFileW(widePath.c_str());

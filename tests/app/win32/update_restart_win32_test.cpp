@@ -49,7 +49,7 @@ TEST(UpdateRestartUnderWine, TheProgramItselfComesUpAndThenClearsThePreviousVers
     appdata.write("Tarvion/settings.ini", "fullscreen=0\r\ntutorialDone=1\r\ncheckUpdates=0\r\nvolume=0\r\n");
     ScopedEnv profile("APPDATA", appdata.path());
 
-    const updater::InstallOutcome out = updater::installUpdate(info, utf8(exe), true);
+    const updater::InstallOutcome out = updater::installUpdate(info, utf8(exe));
     ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
     HWND window = tarvionWindow();
     EXPECT_NE(window, nullptr) << "installed before its window was up";

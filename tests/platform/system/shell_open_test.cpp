@@ -8,6 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/paths.h"
+#include "platform/base/process.h"
+#include "platform/system/exe.h"
 #include "platform/system/shell_open.h"
 #include "tests/support/stand_in_opener.h"
 #include "tests/support/time_limit.h"
@@ -42,20 +45,32 @@ TEST_F(OpenerPath, StartedOpenerGetsTheTargetAsOneArgument) {
     EXPECT_EQ(opener_.recorded(), "/tmp/some folder\n");
 }
 
-// The program ignores SIGXFSZ for itself; what it starts (a browser, a file manager) gets the
-// system's handling back, and no hand-over of an update's restart.
+// The program ignores SIGXFSZ for itself, and a new build an update starts ignores SIGTTOU;
+// what it starts (a browser, a file manager) gets the system's handling of both back, and no
+// hand-over of an update's restart, which the program takes out of its environment as it
+// starts.
 TEST_F(OpenerPath, TheOpenerStartsWithTheSignalsAndEnvironmentOfItsOwn) {
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    // As a new build an update started finds its environment.
+    ASSERT_TRUE(plat::setEnv("TARVION_PROFILE_HANDOVER", "fd:3:1:up"));
+    plat::takeSuccessorHandOver();
+    bool left = false;
+    plat::getEnv("TARVION_PROFILE_HANDOVER", &left);
+    EXPECT_FALSE(left) << "the hand-over stayed in the program's own environment";
+    const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+    const auto ttou = std::signal(SIGTTOU, SIG_IGN);
     opener_.script("{ grep '^SigIgn:' /proc/self/status; env | grep -c '^TARVION_PROFILE_HANDOVER=' ; } > '" +
                    opener_.record() + ".part'; mv '" + opener_.record() + ".part' '" + opener_.record() + "'");
     EXPECT_EQ(plat::openExternal("https://pay.example/"), plat::OpenResult::Opened);
     const std::string seen = opener_.recorded();
-    std::signal(SIGXFSZ, previous);
+    std::signal(SIGXFSZ, xfsz);
+    std::signal(SIGTTOU, ttou);
+    plat::unsetEnv("TARVION_PROFILE_HANDOVER");
     const size_t tab = seen.find_first_of("\t ");
     ASSERT_NE(tab, std::string::npos) << seen;
     const unsigned long long ignored = std::stoull(seen.substr(tab + 1), nullptr, 16);
     EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << "SIGXFSZ is still ignored in the opener";
-    EXPECT_NE(seen.find("\n0\n"), std::string::npos) << seen;
+    EXPECT_EQ(ignored & (1ull << (SIGTTOU - 1)), 0u) << "SIGTTOU is still ignored in the opener";
+    EXPECT_NE(seen.find("\n0\n"), std::string::npos) << "the opener got the hand-over: " << seen;
 }
 
 // The opener's exit is what tells whether the target was shown: xdg-open exits 3 when no

@@ -19,6 +19,9 @@
 //                           it (as a message box on X11 does), and then says nothing (POSIX)
 //   TARVION_DUMMY_NAME_HELD_MS=N  its file cannot be moved for the first N milliseconds
 //                           after it is up (-1: never), as when another program holds it
+//   TARVION_DUMMY_NAME_HELD_UNTIL=FILE  its file cannot be moved until FILE is there
+//   TARVION_DUMMY_UP_AFTER_MS=N   says that it is up only after N milliseconds (a start slowed
+//                           down by a scanner)
 //   TARVION_DUMMY_NAME_RETRY_MS=N how long it waits for its starter to end, and then retries
 //                           the move onto the program's name
 //   TARVION_DUMMY_LATE_MS=N (Windows) waits N milliseconds before it reads its hand-over, as a
@@ -26,8 +29,10 @@
 //   TARVION_DUMMY_UPDATE_URL=URL, TARVION_DUMMY_UPDATE_SHA=HEX  once it has the program's
 //                           name, installs the build at URL (offered as 2.3.0) as the
 //                           program does; that build marks in "<program>.ran2"
+//   TARVION_DUMMY_UPDATE_WHILE_TAKING=1  asks for that install while it still takes the
+//                           program's name, as a player may press the button then
 // The mark ("<program>.ran") says how the start went and whether the program's name was taken, with the text
-// the program would show when it was not.
+// the program would show when it was not; "<program>.ran.pid" names the process that wrote it.
 // Built once more linked against a library of its own (TARVION_DUMMY_NEEDS_LIBRARY), which a
 // test then removes: a build the system starts but whose loader gives up at once.
 #include <chrono>
@@ -58,12 +63,33 @@
 
 namespace {
 
-// As a scanner or a sync client holds a file: the move fails until the time is over.
+// As a scanner or a sync client holds a file (or, on Linux, as an immutable file refuses):
+// the move fails until the time is over or the test lets go.
 std::chrono::steady_clock::time_point heldUntil;
 bool heldForGood = false;
-bool moveUnlessHeld(const std::string& from, const std::string& to) {
-    if (heldForGood || std::chrono::steady_clock::now() < heldUntil) return false;
-    return plat::moveExecutable(from, to);
+std::string heldUntilFile;
+bool moveUnlessHeld(const std::string& from, const std::string& to, std::string* why) {
+    if (heldForGood || std::chrono::steady_clock::now() < heldUntil ||
+        (!heldUntilFile.empty() && !std::filesystem::exists(heldUntilFile))) {
+        if (why) *why = "Operation not permitted";
+        return false;
+    }
+    return plat::moveRunningFileOnto(from, to, why);
+}
+
+// Asks for the install of the build named in the environment (offered as 2.3.0), as the
+// player's press of the button does; the card's text once it has ended.
+std::string installOffered(const std::string& url, const std::string& sha) {
+    updater::UpdateInfo offer;
+    offer.available = true;
+    offer.version = "2.3.0";
+    offer.url = url;
+    offer.sha256 = sha;
+    updater::setPolledStateForTesting(true, offer);
+    updater::installAsync();
+    while (updater::updateState() == updater::UpdateInstalling)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return updater::updateMessage();
 }
 
 int leaveMark(std::filesystem::path self) {
@@ -116,45 +142,62 @@ int leaveMark(std::filesystem::path self) {
         return 0;
     }
     if (std::getenv("TARVION_DUMMY_FAIL_UP")) return 1;
+    if (const char* after = std::getenv("TARVION_DUMMY_UP_AFTER_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(after)));
     plat::confirmSuccessorStarted();
     std::string mark = successor ? "ran as successor\n" : "ran\n";
     bool left = false;
     plat::getEnv("TARVION_PROFILE_HANDOVER", &left);
     if (left) mark += "hand-over left\n";
-    // The program's part once it is up: from the download's name onto the program's.
-    const std::string running = plat::runningExecutablePath();
-    if (successor && running.size() > 4 && running.compare(running.size() - 4, 4, ".new") == 0) {
-        if (const char* held = std::getenv("TARVION_DUMMY_NAME_HELD_MS")) {
-            heldForGood = std::atoi(held) < 0;
-            heldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(held));
-            updater::installFileOps().replaceFile = &moveUnlessHeld;
-        }
-        if (const char* retry = std::getenv("TARVION_DUMMY_NAME_RETRY_MS")) {
-            updater::programNameRetryMs() = std::atoi(retry);
-            updater::starterEndWaitMs() = std::atoi(retry);
-        }
-        const updater::ProgramNameOutcome named =
-            updater::takeProgramName(running, running.substr(0, running.size() - 4));
-        mark += named.taken ? "took the name\n" : "kept its download's name: " + named.text + "\n";
+    // The second update's build is this one's successor alone, and it takes none of this
+    // one's settings.
+    const char* secondUrl = std::getenv("TARVION_DUMMY_UPDATE_URL");
+    const char* secondSha = std::getenv("TARVION_DUMMY_UPDATE_SHA");
+    const bool second = secondUrl != nullptr;
+    const std::string url = secondUrl ? secondUrl : "";
+    const std::string sha = secondSha ? secondSha : "";
+    const bool whileTaking = std::getenv("TARVION_DUMMY_UPDATE_WHILE_TAKING") != nullptr;
+    const char* heldMs = std::getenv("TARVION_DUMMY_NAME_HELD_MS");
+    const char* heldUntilName = std::getenv("TARVION_DUMMY_NAME_HELD_UNTIL");
+    if (heldMs) {
+        heldForGood = std::atoi(heldMs) < 0;
+        heldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(heldMs));
+        updater::installFileOps().moveRunningFile = &moveUnlessHeld;
+    }
+    if (heldUntilName) {
+        heldUntilFile = heldUntilName;
+        updater::installFileOps().moveRunningFile = &moveUnlessHeld;
+    }
+    for (const char* own : {"TARVION_DUMMY_UPDATE_URL", "TARVION_DUMMY_UPDATE_SHA", "TARVION_DUMMY_UPDATE_WHILE_TAKING",
+                            "TARVION_DUMMY_NAME_HELD_MS", "TARVION_DUMMY_NAME_HELD_UNTIL"})
+        plat::unsetEnv(own);
+    if (second) plat::setEnv("TARVION_DUMMY_MARK", ".ran2");
+    // The program's part once it is up, as its main loop starts it: from the download's name
+    // onto the program's, on a thread of its own.
+    if (const char* retry = std::getenv("TARVION_DUMMY_NAME_RETRY_MS")) {
+        updater::programNameRetryMs() = std::atoi(retry);
+        updater::starterEndWaitMs() = std::atoi(retry);
+    }
+    updater::takeProgramNameAsync();
+    const bool taking = updater::takingProgramName();
+    if (second && whileTaking) mark += "update while taking the name: " + installOffered(url, sha) + "\n";
+    while (updater::takingProgramName()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (taking) {
+        std::string title, text;
+        mark += updater::takeProgramNameNotice(title, text) ? "kept its download's name: " + text + "\n"
+                                                            : "took the name\n";
     }
     // A second update, from this copy the first one started, as its player would start it:
     // the offer is this copy's alone, and the build it starts marks beside it under its own name.
-    if (const char* url = std::getenv("TARVION_DUMMY_UPDATE_URL")) {
-        updater::UpdateInfo offer;
-        offer.available = true;
-        offer.version = "2.3.0";
-        offer.url = url;
-        const char* sha = std::getenv("TARVION_DUMMY_UPDATE_SHA");
-        offer.sha256 = sha ? sha : "";
-        plat::unsetEnv("TARVION_DUMMY_UPDATE_URL");
-        plat::unsetEnv("TARVION_DUMMY_UPDATE_SHA");
-        plat::setEnv("TARVION_DUMMY_MARK", ".ran2");
-        updater::setPolledStateForTesting(true, offer);
-        updater::installAsync();
-        while (updater::updateState() == updater::UpdateInstalling)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        mark += "second update: " + updater::updateMessage() + "\n";
-    }
+    if (second) mark += "second update: " + installOffered(url, sha) + "\n";
+    // Its process id first, so that a test can wait for it to end before it reads the mark (a
+    // program writing or moving a file may still hold it for a moment).
+#ifdef _WIN32
+    const unsigned long pid = GetCurrentProcessId();
+#else
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+#endif
+    std::ofstream(std::filesystem::path(self).concat(markSuffix + ".pid"), std::ios::binary) << pid;
     // Written whole under another name first: a test that sees the mark sees all of it.
     const std::filesystem::path markFile = std::filesystem::path(self).concat(markSuffix);
     const std::filesystem::path part = std::filesystem::path(self).concat(markSuffix + ".part");

@@ -8,6 +8,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -110,9 +111,21 @@ protected:
         ASSERT_TRUE(removeOnceLetGo(at(".ran")));
     }
     void endOld() { old->end(); }
-    // The mark the new build leaves once it has taken the name or given up ("" when none
-    // comes).
-    std::string markOf() const { return waitForFile(at(".ran")) ? test_files::read(at(".ran")) : std::string(); }
+    // The mark the new build leaves once it has taken the name or given up, read once the
+    // program that wrote it has ended ("" when none comes). Until then it may still hold the
+    // mark it has just moved into place, with delete access, which a read without delete
+    // sharing meets as a sharing violation; and it may still run from the program's name,
+    // which a next case writes.
+    std::string markOf(const char* suffix = ".ran") const {
+        if (!waitForFile(at(suffix))) return std::string();
+        const std::string pid = test_files::readIfThere(at((std::string(suffix) + ".pid").c_str()));
+        const DWORD id = static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10));
+        if (HANDLE writer = id ? OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr) {
+            EXPECT_EQ(WaitForSingleObject(writer, 60000), WAIT_OBJECT_0) << "the new build did not end";
+            CloseHandle(writer);
+        }
+        return test_files::read(at(suffix));
+    }
 
     LoopbackServer server;
     TempFolder dir;
@@ -126,7 +139,7 @@ const char* const kTookTheName = "ran as successor\ntook the name\n";
 
 TEST_F(RunningSwap, TheNewBuildRunsFromItsDownloadAndTakesTheNameOnceTheCurrentOneHasEnded) {
     startOld();
-    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
+    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe));
     ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
     EXPECT_EQ(out.message, kInstalled);
     // While the current version runs, its image keeps the name: nothing was moved.
@@ -150,13 +163,12 @@ TEST_F(RunningSwap, ASecondUpdateFromTheCopyTheFirstStartedReplacesTheProgram) {
     dir.write("second", second);
     ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_UPDATE_URL", server.url("/Tarvion-2.3.0.exe")));
     ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_UPDATE_SHA", plat::sha256File(dir.file("second"))));
-    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
+    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe));
     plat::unsetEnv("TARVION_DUMMY_UPDATE_URL");
     plat::unsetEnv("TARVION_DUMMY_UPDATE_SHA");
     ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
     EXPECT_EQ(markOf(), std::string(kTookTheName) + "second update: Updated to 2.3.0 - restarting...\n");
-    const std::string secondMark = waitForFile(at(".ran2")) ? test_files::read(at(".ran2")) : std::string();
-    EXPECT_EQ(secondMark, kTookTheName);
+    EXPECT_EQ(markOf(".ran2"), kTookTheName);
     EXPECT_TRUE(test_files::read(exe) == second) << "the program's name does not hold the second update";
     EXPECT_FALSE(fs::exists(at(".new")));
     EXPECT_FALSE(fs::exists(at(".old")));
@@ -166,7 +178,7 @@ TEST_F(RunningSwap, AFailedVerificationLeavesTheRunningProgramAlone) {
     startOld();
     updater::UpdateInfo bad = info();
     bad.sha256 = std::string(64, '0');
-    const updater::InstallOutcome out = updater::installUpdate(bad, utf8(exe), true);
+    const updater::InstallOutcome out = updater::installUpdate(bad, utf8(exe));
     EXPECT_EQ(out.state, updater::UpdateFailed);
     EXPECT_EQ(out.message, "The download didn't pass verification, so nothing was changed.");
     EXPECT_TRUE(test_files::read(exe) == oldBuild);
@@ -183,7 +195,7 @@ TEST_F(RunningSwap, ADownloadThatIsNotAWindowsProgramIsRefused) {
     updater::UpdateInfo i = info();
     i.url = server.url("/elf");
     i.sha256 = plat::sha256File(dir.file("elf"));
-    EXPECT_EQ(updater::installUpdate(i, utf8(exe), false).state, updater::UpdateFailed);
+    EXPECT_EQ(updater::installUpdate(i, utf8(exe)).state, updater::UpdateFailed);
     EXPECT_TRUE(test_files::read(exe) == oldBuild);
 }
 
@@ -209,7 +221,7 @@ TEST_F(RunningSwap, ANewBuildThatWillNotStartLeavesTheCurrentVersion) {
     // The player's retry meets the same folder and ends the same way: nothing piles up,
     // and the running program's file is back under its own name.
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        const updater::InstallOutcome out = updater::installUpdate(i, utf8(exe), true);
+        const updater::InstallOutcome out = updater::installUpdate(i, utf8(exe));
         EXPECT_EQ(out.state, updater::UpdateFailed) << "attempt " << attempt;
         EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
         EXPECT_TRUE(test_files::read(exe) == oldBuild) << "attempt " << attempt << ": the current version is not back";
@@ -233,7 +245,7 @@ TEST_F(RunningSwap, ANewBuildThatDiesAtOnceLeavesTheCurrentVersion) {
     const fs::path library = exe.parent_path() / fs::path(UPDATER_DUMMY_LIBRARY).filename();
     fs::copy_file(UPDATER_DUMMY_LIBRARY, library);
     startOld();
-    ASSERT_EQ(updater::installUpdate(withLibrary, utf8(exe), true).state, updater::UpdateInstalled)
+    ASSERT_EQ(updater::installUpdate(withLibrary, utf8(exe)).state, updater::UpdateInstalled)
         << "the build itself runs";
     endOld();
     ASSERT_EQ(markOf(), kTookTheName);
@@ -262,7 +274,7 @@ TEST_F(RunningSwap, ANewBuildThatDiesAtOnceLeavesTheCurrentVersion) {
         if (c.variable) {
             ASSERT_TRUE(plat::setEnv(c.variable, "1"));
         }
-        const updater::InstallOutcome out = updater::installUpdate(c.offer, utf8(exe), true);
+        const updater::InstallOutcome out = updater::installUpdate(c.offer, utf8(exe));
         if (c.variable) plat::unsetEnv(c.variable);
         EXPECT_EQ(out.state, updater::UpdateFailed);
         EXPECT_EQ(out.message, "Tarvion 2.2.0 would not start, so your current version was put back.");
@@ -280,7 +292,7 @@ TEST_F(RunningSwap, AQuitDuringTheWaitEndsTheNewBuildAndKeepsTheCurrentOne) {
     ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_SILENT", "1"));
     updater::ExitControl control;
     updater::InstallOutcome out;
-    std::thread install([&] { out = updater::installUpdate(info(), utf8(exe), true, &control); });
+    std::thread install([&] { out = updater::installUpdate(info(), utf8(exe), &control); });
     bool started = false;
     for (int i = 0; i < 1200 && !started; ++i) {
         started = listed("Tarvion.exe.new");
@@ -314,7 +326,7 @@ TEST_F(RunningSwap, TheWayBackDoesNotWaitForTheFailedBuildsFile) {
     const updater::InstallFileOps saved = updater::installFileOps();
     updater::installFileOps().launch = &HeldAfterItsEnd::launch;
     ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_EXIT", "1"));
-    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
+    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe));
     plat::unsetEnv("TARVION_DUMMY_EXIT");
     updater::installFileOps() = saved;
     ASSERT_NE(HeldAfterItsEnd::held, INVALID_HANDLE_VALUE) << "the new build's file could not be held";
@@ -336,7 +348,7 @@ TEST_F(RunningSwap, TheExitStopsADownloadAndDeletesWhatItWrote) {
     EXPECT_TRUE(endsWithin(std::chrono::seconds(20), server, [&] {
         updater::UpdateInfo i = info();
         i.url = server.url("/trickle/600000");
-        std::thread install([&] { out = updater::installUpdate(i, utf8(exe), true, &control); });
+        std::thread install([&] { out = updater::installUpdate(i, utf8(exe), &control); });
         server.waitForRequest();
         EXPECT_TRUE(waitForFile(partial, std::chrono::seconds(30)));
         updater::stopForExit(control, 2000);
@@ -380,7 +392,7 @@ TEST_F(RunningSwap, TheNewBuildTakesTheNameOnceItsFileIsLetGoOfOrLeavesItToTheCu
         if (c.retryMs) {
             ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_NAME_RETRY_MS", c.retryMs));
         }
-        const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
+        const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe));
         plat::unsetEnv("TARVION_DUMMY_NAME_RETRY_MS");
         updater::installFileOps() = saved;
         ASSERT_NE(HeldFromTheStart::held, INVALID_HANDLE_VALUE) << "the download could not be held";
@@ -419,7 +431,7 @@ TEST_F(RunningSwap, ADownloadsNameThatStaysHeldIsNamedAndNothingIsDownloaded) {
     HANDLE held = CreateFileW(at(".new").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                               nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
+    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe));
     CloseHandle(held);
     EXPECT_EQ(out.state, updater::UpdateFailed);
     EXPECT_EQ(out.message,
@@ -440,7 +452,7 @@ TEST_F(RunningSwap, ADownloadsNameAProgramRunsFromIsMovedAsideAndTheInstallGoesO
     plat::unsetEnv("TARVION_DUMMY_SILENT");
     ASSERT_TRUE(left.started());
     ASSERT_TRUE(waitUntil([] { return listed("Tarvion.exe.new"); }));
-    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe), true);
+    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe));
     ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
     EXPECT_EQ(markOf(), kTookTheName);
     EXPECT_TRUE(test_files::read(exe) == payload) << "the new build does not have the name";
