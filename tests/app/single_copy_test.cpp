@@ -3,7 +3,6 @@
 // brings the first copy's window to the front and ends, while an unattended run with its
 // own folder goes on beside it.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cmath>
@@ -146,7 +145,7 @@ TEST_F(PlayersCopy, ASecondStartShowsTheFirstCopyAndEnds) {
 TEST_F(PlayersCopy, ASecondStartNamesAHolderThatDoesNotRespond) {
     holder_ = startCopy(root_, {"--scale", "1"}, root_ / "holder.log");
     ASSERT_NE(publishedWindow(root_, holder_), 0u) << readText(root_ / "holder.log");
-    ::kill(holder_, SIGSTOP);
+    child::pause(holder_);
     const int second = startCopy(root_, {}, root_ / "second.log");
     const std::string said = "Tarvion: Tarvion is already running (process " + std::to_string(holder_) +
                              ") with your profile, but it does not respond. End that process, or restart your "
@@ -158,7 +157,7 @@ TEST_F(PlayersCopy, ASecondStartNamesAHolderThatDoesNotRespond) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NE(readTextIfThere(root_ / "second.log").find(said), std::string::npos) << readTextIfThere(root_ / "second.log");
     child::kill(second);
-    ::kill(holder_, SIGCONT);
+    child::resume(holder_);
     EXPECT_EQ(stopHolder(), 0) << readText(root_ / "holder.log");
 }
 

@@ -6,8 +6,6 @@
 // come up, giving way only to another copy that answers.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -629,7 +627,7 @@ TEST_F(AfterAFailedInstall, ACopyNeverGivesWayToAStuckBuildOrAWindowThatDoesNotA
         const std::string log = home_.file(std::string("holder-") + (c.stopped ? "stopped" : "stuck") + ".log");
         const int holder = startCopyOn(app_.dataDir, log);
         ASSERT_NE(publishedWindow(app_.dataDir, holder), 0u) << test_files::readText(log);
-        if (c.stopped) ::kill(holder, SIGSTOP);
+        if (c.stopped) child::pause(holder);
         // What the install tells of a build it could not end, as it publishes its outcome.
         updater::setPolledStateForTesting(true, info_, updater::UpdateFailed, "Tarvion 9.0.0 would not start.",
                                           c.reported ? static_cast<unsigned long>(holder) : 0);
@@ -642,7 +640,7 @@ TEST_F(AfterAFailedInstall, ACopyNeverGivesWayToAStuckBuildOrAWindowThatDoesNotA
         EXPECT_EQ(app_.profileHeldNote, held);
         EXPECT_TRUE(app_.profileLent);
         expectNothingTaken(app_, settings);
-        if (c.stopped) ::kill(holder, SIGCONT);
+        if (c.stopped) child::resume(holder);
         EXPECT_EQ(child::terminate(holder, std::chrono::seconds(30)), 0) << test_files::readText(log);
         EXPECT_TRUE(framesUntil([&] { return !app_.profileLent; })) << "the profile did not come back";
         // Lent again for the next case, as the install asks for it.

@@ -36,7 +36,7 @@ unsigned long windowOfCopyAt(const fs::path& file, const fs::path& appdata, int*
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
         unsigned long id = 0;
-        if (std::sscanf(test_files::readText(profile / "tarvion.lock").c_str(), "window %lu", &id) == 1 && id != 0)
+        if (std::sscanf(test_files::readTextIfThere(profile / "tarvion.lock").c_str(), "window %lu", &id) == 1 && id != 0)
             return id;
         if (!child::running(*pid)) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

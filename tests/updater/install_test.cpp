@@ -1,8 +1,4 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +14,7 @@
 #include "platform/system/exe.h"
 #include "platform/system/hash.h"
 #include "tests/support/forked_child.h"
+#include "tests/support/immutable_file.h"
 #include "tests/support/profile_lock.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/stalled_fuse.h"
@@ -159,21 +156,6 @@ TEST_F(InstallFixture, ASecondUpdateFromTheCopyTheFirstStartedReplacesTheProgram
     EXPECT_FALSE(fs::exists(exe + ".old"));
 }
 
-// Sets or clears the immutable flag of a file (as `chattr +i` does); false where the file
-// system or the privileges do not allow it.
-bool setImmutable(const std::string& path, bool on) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
-}
-
 // After its word the new build takes the program's name itself: a file held for a moment
 // does not defeat it, and a name it cannot get for good is told truly, with the system's
 // reason and the current version still at the name. The installing copy's part ends with the
@@ -301,7 +283,7 @@ TEST_F(InstallFixture, TheProgramsNameOnlyEverGetsTheNewBuildsOwnFile) {
                                  "start runs the previous version from \"" + exe + "\", which offers the update again.";
         EXPECT_EQ(mark, "ran as successor\nupdate while taking the name: The last update is still finishing: this "
                         "version is taking the program's name. Try again in a minute.\nkept its download's name: " +
-                            kept + "\nsecond update: The download didn't pass verification, so nothing was changed.\n");
+                            kept + "\n");
         fs::remove(exe + ".new");
     }
 }

@@ -782,7 +782,7 @@ TEST_F(SettingsTest, SettingsThatCannotBeSavedAreToldOnce) {
         SCOPED_TRACE(c.what);
         TempFolder f;
         c.make(f);
-        const std::string before = f.read(c.target.empty() ? "settings.ini" : c.target);
+        const std::string before = test_files::readTextIfThere(f.at(c.target.empty() ? "settings.ini" : c.target));
         const std::string expected = c.target.empty()
                                          ? "settings.ini could not be written in " + f.path() + unsaved
                                          : "settings.ini links to " + f.file(c.target) + ", which could not be written" + unsaved;
@@ -796,7 +796,7 @@ TEST_F(SettingsTest, SettingsThatCannotBeSavedAreToldOnce) {
             a.settingsNotice.clear();
             a.saveSettings();  // the next save fails the same way, silently
             const bool once = a.settingsNotice.empty();
-            const bool kept = f.read(c.target.empty() ? "settings.ini" : c.target) == before;
+            const bool kept = test_files::readTextIfThere(f.at(c.target.empty() ? "settings.ini" : c.target)) == before;
             if (!told || !once || !kept) std::fprintf(stderr, "told %d once %d kept %d: \"%s\"\n", told, once, kept, expected.c_str());
             return told && once && kept ? 0 : 1;
         };

@@ -54,6 +54,14 @@ void kill(int pid) {
     waitpid(pid, nullptr, 0);
 }
 
+void pause(int pid) {
+    if (pid > 0) ::kill(pid, SIGSTOP);
+}
+
+void resume(int pid) {
+    if (pid > 0) ::kill(pid, SIGCONT);
+}
+
 int self() { return static_cast<int>(getpid()); }
 
 }  // namespace child

@@ -20,6 +20,10 @@ bool running(int pid);
 // Asks the process to end, as a desktop does at logout (SIGTERM); then as waitForExit.
 int terminate(int pid, std::chrono::milliseconds limit);
 void kill(int pid);
+// Stops the process where it is (SIGSTOP), as a program that hangs: its windows stay and answer
+// nothing; resume lets it go on.
+void pause(int pid);
+void resume(int pid);
 // This test process's id.
 int self();
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,10 @@
 #include <string>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/system/exe.h"
+#include "platform/system/input.h"
 #include "platform/system/instance.h"
 #include "platform/system/shell_open.h"
 #include "tests/support/fifo_watchdog.h"
@@ -186,7 +189,17 @@ TEST(ProfileFolderClaim, ASecondNameOnTheHeldLockLetsNoSecondCopyRun) {
     fs::create_hard_link(lock, snapshot.at("tarvion.lock"));
 
     if (shown) {
-        EXPECT_TRUE(plat::raiseProfileHolder(temp.path())) << "the holder's window id was not read";
+        // The holder's window answers only from its event loop: this process pumps it
+        // meanwhile, as the holder's main loop does.
+        std::atomic<int> raised{-1};
+        std::thread second([&] { raised = plat::raiseProfileHolder(temp.path()) ? 1 : 0; });
+        std::vector<plat::Event> events;
+        while (raised.load() < 0) {
+            plat::pumpEvents(window.get(), events);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        second.join();
+        EXPECT_EQ(raised.load(), 1) << "the holder's window id was not read";
     }
     EXPECT_EQ(claimInChild(temp.dir(), false), static_cast<int>(plat::FolderClaim::HeldElsewhere));
     EXPECT_EQ(fileAt(lock), held) << "the held lock file was replaced";

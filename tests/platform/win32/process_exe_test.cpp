@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/base/paths.h"
@@ -43,6 +44,54 @@ TEST(ProfileFolderClaim, TheHolderLeavesNoHandOverToWhatItStarts) {
     plat::releaseProfileFolder();
 }
 
+// Waits up to a minute for `done`; the limit only bounds a hang.
+bool waitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A later start looks for the holder of a profile folder: the process that holds it is named
+// whether or not it shows a window, and its window is brought to the front only when it takes
+// its messages (a program that hangs, or is stuck in the kernel, keeps its window).
+TEST(ProfileFolderHolder, IsNamedAndBroughtForwardOnlyWhenItsWindowAnswers) {
+    const TempFolder dir;
+    const TempFolder profile;
+    const fs::path exe = dir.at("Tarvion.exe");
+    fs::copy_file(UPDATER_DUMMY_EXE, exe);
+    const struct {
+        const char* name;
+        const char* window;  // nullptr: it shows none
+        bool answers;
+    } cases[] = {
+        {"no window", nullptr, false},
+        {"a window that takes no messages", "silent", false},
+        {"a window that answers", "answers", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv lock("TARVION_DUMMY_LOCK", profile.path());
+        ScopedEnv window("TARVION_DUMMY_WINDOW", c.window);
+        ScopedEnv silent("TARVION_DUMMY_SILENT", c.window ? nullptr : "1");
+        StartedProgram holder(exe);
+        ASSERT_TRUE(holder.started());
+        plat::ProfileHolder found;
+        ASSERT_TRUE(waitUntil([&] {
+            found = plat::findProfileHolder(profile.path());
+            return found.process != 0 && found.window == (c.window != nullptr);
+        })) << "the holder was never found";
+        EXPECT_EQ(found.process, holder.id());
+        EXPECT_EQ(found.answers, c.answers);
+        EXPECT_EQ(plat::raiseProfileHolder(profile.path()), c.answers);
+        holder.end();
+        // Gone, it holds nothing any more.
+        EXPECT_TRUE(waitUntil([&] { return plat::findProfileHolder(profile.path()).process == 0; }));
+    }
+}
+
 // The stand-in's mark once it has run with this hand-over (it says how it took it).
 std::string markAfterStartWith(const fs::path& exe, const std::string& value) {
     const fs::path mark = u8path(utf8(exe) + ".ran");
@@ -50,12 +99,7 @@ std::string markAfterStartWith(const fs::path& exe, const std::string& value) {
     fs::remove(mark, error);
     ScopedEnv handOver("TARVION_PROFILE_HANDOVER", value);
     if (!plat::launchExecutable(utf8(exe)) || !waitForFile(mark)) return "did not run";
-    std::string text;
-    for (int i = 0; i < 100 && text.empty(); ++i) {
-        text = test_files::read(mark);
-        if (text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return text;
+    return markOnceItsWriterEnded(mark);
 }
 
 // A start counts as an update's restart only when the hand-over came from the program that

@@ -21,6 +21,7 @@ public:
         if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
             CloseHandle(pi.hThread);
             process_ = pi.hProcess;
+            id_ = pi.dwProcessId;
         }
     }
     ~StartedProgram() { end(); }
@@ -28,6 +29,7 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     bool started() const { return process_ != nullptr; }
+    unsigned long id() const { return id_; }
     // Kills it (as the player or a crash ends a program) and waits until it has ended.
     void end() {
         if (!process_) return;
@@ -46,6 +48,7 @@ public:
 
 private:
     HANDLE process_ = nullptr;
+    unsigned long id_ = 0;
 };
 
 class RunningStandIn : public StartedProgram {

@@ -3,6 +3,7 @@
 // (named in UTF-8), whole-file reads and writes and the loopback HTTP server of
 // tests/support, command lines through cmd.exe and registry imports.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,21 @@ namespace fs = std::filesystem;
 using test_files::u8path;
 using test_files::utf8;
 using test_files::waitForFile;
+
+// A stand-in's mark ("<program>.ran" and the like), read once the program that wrote it has
+// ended ("" when none comes; its id is in "<mark>.pid"). Until then it may still hold the
+// mark it has just moved into place, with delete access, which a read without delete sharing
+// meets as a sharing violation; and it may still run from a file the test writes next.
+inline std::string markOnceItsWriterEnded(const fs::path& mark) {
+    if (!waitForFile(mark)) return std::string();
+    const std::string pid = test_files::readIfThere(u8path(utf8(mark) + ".pid"));
+    const DWORD id = static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10));
+    if (HANDLE writer = id ? OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr) {
+        EXPECT_EQ(WaitForSingleObject(writer, 60000), static_cast<DWORD>(WAIT_OBJECT_0)) << "the stand-in did not end";
+        CloseHandle(writer);
+    }
+    return test_files::read(mark);
+}
 
 // Runs a command line through cmd.exe; true when it exited with 0.
 inline bool runCommand(const std::string& command) { return std::system(command.c_str()) == 0; }

@@ -15,6 +15,8 @@
 //   TARVION_DUMMY_READ=FILE reads FILE before it says anything (a file system that does not
 //                           answer keeps it in the kernel)
 //   TARVION_DUMMY_LOCK=FOLDER takes the profile folder's lock before what follows
+//   TARVION_DUMMY_WINDOW=answers|silent  (Windows) then shows a window of the program's class,
+//                           published for later starts, whose messages it takes or not
 //   TARVION_DUMMY_FORK_LOCK=FOLDER  takes the profile folder's lock, forks a child that keeps
 //                           it (as a message box on X11 does), and then says nothing (POSIX)
 //   TARVION_DUMMY_NAME_HELD_MS=N  its file cannot be moved for the first N milliseconds
@@ -30,7 +32,7 @@
 //                           name, installs the build at URL (offered as 2.3.0) as the
 //                           program does; that build marks in "<program>.ran2"
 //   TARVION_DUMMY_UPDATE_WHILE_TAKING=1  asks for that install while it still takes the
-//                           program's name, as a player may press the button then
+//                           program's name instead, as a player may press the button then
 // The mark ("<program>.ran") says how the start went and whether the program's name was taken, with the text
 // the program would show when it was not; "<program>.ran.pid" names the process that wrote it.
 // Built once more linked against a library of its own (TARVION_DUMMY_NEEDS_LIBRARY), which a
@@ -92,6 +94,34 @@ std::string installOffered(const std::string& url, const std::string& sha) {
     return updater::updateMessage();
 }
 
+#ifdef _WIN32
+// A window of the program's class, published for later starts as the program publishes its
+// own (after TARVION_DUMMY_LOCK), that takes its messages for five minutes or takes none.
+int showWindow(bool answers) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TarvionWindow";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, L"TarvionWindow", L"stand-in", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
+    if (!window) return 4;
+    ShowWindow(window, SW_SHOW);
+    plat::publishProfileWindow(window);
+    const ULONGLONG until = GetTickCount64() + 300000;
+    while (GetTickCount64() < until) {
+        if (!answers) {
+            Sleep(1000);
+            continue;
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        Sleep(10);
+    }
+    return 0;
+}
+#endif
+
 int leaveMark(std::filesystem::path self) {
 #ifdef _WIN32
     if (const char* late = std::getenv("TARVION_DUMMY_LATE_MS")) Sleep(static_cast<DWORD>(std::atoi(late)));
@@ -122,6 +152,9 @@ int leaveMark(std::filesystem::path self) {
     if (const char* folder = std::getenv("TARVION_DUMMY_LOCK")) {
         if (plat::claimProfileFolder(folder) != plat::FolderClaim::Claimed) return 3;
     }
+#ifdef _WIN32
+    if (const char* how = std::getenv("TARVION_DUMMY_WINDOW")) return showWindow(std::string(how) == "answers");
+#endif
 #ifndef _WIN32
     if (const char* folder = std::getenv("TARVION_DUMMY_FORK_LOCK")) {
         if (plat::claimProfileFolder(folder) != plat::FolderClaim::Claimed) return 3;
@@ -189,7 +222,7 @@ int leaveMark(std::filesystem::path self) {
     }
     // A second update, from this copy the first one started, as its player would start it:
     // the offer is this copy's alone, and the build it starts marks beside it under its own name.
-    if (second) mark += "second update: " + installOffered(url, sha) + "\n";
+    if (second && !whileTaking) mark += "second update: " + installOffered(url, sha) + "\n";
     // Its process id first, so that a test can wait for it to end before it reads the mark (a
     // program writing or moving a file may still hold it for a moment).
 #ifdef _WIN32

@@ -111,21 +111,10 @@ protected:
         ASSERT_TRUE(removeOnceLetGo(at(".ran")));
     }
     void endOld() { old->end(); }
-    // The mark the new build leaves once it has taken the name or given up, read once the
-    // program that wrote it has ended ("" when none comes). Until then it may still hold the
-    // mark it has just moved into place, with delete access, which a read without delete
-    // sharing meets as a sharing violation; and it may still run from the program's name,
-    // which a next case writes.
-    std::string markOf(const char* suffix = ".ran") const {
-        if (!waitForFile(at(suffix))) return std::string();
-        const std::string pid = test_files::readIfThere(at((std::string(suffix) + ".pid").c_str()));
-        const DWORD id = static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10));
-        if (HANDLE writer = id ? OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr) {
-            EXPECT_EQ(WaitForSingleObject(writer, 60000), WAIT_OBJECT_0) << "the new build did not end";
-            CloseHandle(writer);
-        }
-        return test_files::read(at(suffix));
-    }
+    // The mark the new build leaves once it has taken the name or given up, read once it has
+    // ended: until then it may also still run from the program's name, which a next case
+    // writes.
+    std::string markOf(const char* suffix = ".ran") const { return markOnceItsWriterEnded(at(suffix)); }
 
     LoopbackServer server;
     TempFolder dir;
@@ -341,6 +330,8 @@ TEST_F(RunningSwap, TheWayBackDoesNotWaitForTheFailedBuildsFile) {
     })) << "the failed build's file stays";
 }
 
+// A download under way can be moved by nothing else, and the exit stops it and leaves nothing
+// of it behind.
 TEST_F(RunningSwap, TheExitStopsADownloadAndDeletesWhatItWrote) {
     updater::ExitControl control;
     updater::InstallOutcome out;
@@ -351,6 +342,9 @@ TEST_F(RunningSwap, TheExitStopsADownloadAndDeletesWhatItWrote) {
         std::thread install([&] { out = updater::installUpdate(i, utf8(exe), &control); });
         server.waitForRequest();
         EXPECT_TRUE(waitForFile(partial, std::chrono::seconds(30)));
+        // While it is written, nothing else can move it onto another name (the program's).
+        EXPECT_FALSE(MoveFileExW(partial.c_str(), exe.c_str(), MOVEFILE_REPLACE_EXISTING));
+        EXPECT_TRUE(test_files::read(exe) == oldBuild);
         updater::stopForExit(control, 2000);
         EXPECT_FALSE(fs::exists(partial));
         install.join();
@@ -419,6 +413,92 @@ TEST_F(RunningSwap, TheNewBuildTakesTheNameOnceItsFileIsLetGoOfOrLeavesItToTheCu
         }
         EXPECT_FALSE(fs::exists(at(".old")));
         ASSERT_TRUE(removeOnceLetGo(at(".ran")));
+        ASSERT_TRUE(!fs::exists(at(".new")) || removeOnceLetGo(at(".new")));
+    }
+}
+
+// The name comes to lead to the new build between its word and its own move (an older build
+// that started it moves the file itself once it has heard the word): the new build sees that it
+// has the name, rather than failing its own move and telling the player that the next start
+// runs the previous version.
+TEST_F(RunningSwap, ANameThatAlreadyLeadsToTheNewBuildIsTaken) {
+    const fs::path letGo = dir.at("let-go");
+    ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_NAME_HELD_UNTIL", utf8(letGo)));
+    ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_NAME_RETRY_MS", "20000"));
+    const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe));
+    plat::unsetEnv("TARVION_DUMMY_NAME_HELD_UNTIL");
+    plat::unsetEnv("TARVION_DUMMY_NAME_RETRY_MS");
+    ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
+    // As the older starter does it, after the word: a running image can be moved. A file that
+    // any program has open cannot be replaced under Wine, and the new build looks at the name
+    // for a moment every quarter of a second: the move is tried again for a moment, as a
+    // program moving a file that something has open for a moment would.
+    bool moved = false;
+    for (int i = 0; i < 50 && !(moved = MoveFileExW(at(".new").c_str(), exe.c_str(), MOVEFILE_REPLACE_EXISTING)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(moved) << GetLastError();
+    EXPECT_EQ(markOf(), kTookTheName);
+    EXPECT_TRUE(test_files::read(exe) == payload) << "the new build does not have the name";
+    EXPECT_FALSE(fs::exists(at(".new")));
+}
+
+// The new build takes the name with its own file alone. While its move waits (the name held),
+// the player asks it for the next update, which waits until the move is over; and another
+// install moves the running build's file aside and puts a file of its own at the download's
+// name: one cut short, one that did not pass verification, or the next build, running from
+// there before its word. When the name is let go of, it keeps the previous version: no file
+// but the new build's own ever moves onto the program's name. Every card is true.
+TEST_F(RunningSwap, TheProgramsNameOnlyEverGetsTheNewBuildsOwnFile) {
+    const std::string next = test_files::paddedTo(oldBuild + "the next build", 700000);
+    server.serve("Tarvion-2.3.0.exe", next);
+    const struct {
+        const char* name;
+        std::string atDownloadsName;  // what the other install leaves there
+        bool runs;                    // it runs from there, silent, as a build before its word
+    } cases[] = {
+        {"a download cut short", next.substr(0, next.size() * 6 / 10), false},
+        {"a whole download that did not pass verification", next, false},
+        {"the next build, before its word", next, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_files::write(exe, oldBuild);
+        const fs::path letGo = dir.at("let-go");
+        std::error_code ignored;
+        fs::remove(letGo, ignored);
+        const std::vector<std::pair<const char*, std::string>> settings = {
+            {"TARVION_DUMMY_NAME_HELD_UNTIL", utf8(letGo)},
+            {"TARVION_DUMMY_NAME_RETRY_MS", "3000"},
+            {"TARVION_DUMMY_UPDATE_URL", server.url("/Tarvion-2.3.0.exe")},
+            {"TARVION_DUMMY_UPDATE_SHA", std::string(64, 'b')},
+            {"TARVION_DUMMY_UPDATE_WHILE_TAKING", "1"},
+        };
+        for (const auto& [name, value] : settings) ASSERT_TRUE(plat::setEnv(name, value));
+        const updater::InstallOutcome out = updater::installUpdate(info(), utf8(exe));
+        for (const auto& setting : settings) plat::unsetEnv(setting.first);
+        ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
+        // The other install moves the running build's file aside and writes its own.
+        ASSERT_TRUE(MoveFileExW(at(".new").c_str(), at(".old").c_str(), MOVEFILE_REPLACE_EXISTING));
+        test_files::write(at(".new"), c.atDownloadsName);
+        std::unique_ptr<RunningStandIn> other;
+        if (c.runs) {
+            ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_SILENT", "1"));
+            other = std::make_unique<RunningStandIn>(at(".new"));
+            plat::unsetEnv("TARVION_DUMMY_SILENT");
+            ASSERT_TRUE(other->started());
+            ASSERT_TRUE(waitUntil([] { return listed("Tarvion.exe.new"); }));
+        }
+        test_files::write(letGo, "");
+        const std::string mark = markOf();
+        other.reset();
+        EXPECT_TRUE(test_files::read(exe) == oldBuild) << "the program's name got a file that is not the new build's";
+        EXPECT_EQ(mark, "ran as successor\nupdate while taking the name: The last update is still finishing: this "
+                        "version is taking the program's name. Try again in a minute.\nkept its download's name: "
+                        "This version runs from \"" + utf8(at(".new")) + "\" for now: that file could not take the "
+                        "name \"" + utf8(exe) + "\" (another file took the name it was started under). The next "
+                        "start runs the previous version from \"" + utf8(exe) +
+                            "\", which offers the update again.\n");
+        ASSERT_TRUE(removeOnceLetGo(at(".old")));
         ASSERT_TRUE(!fs::exists(at(".new")) || removeOnceLetGo(at(".new")));
     }
 }
