@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -237,16 +238,30 @@ void expectNothingTaken(App& app, const std::string& settingsFile) {
     EXPECT_EQ(test_files::readText(settingsFile), saved);
 }
 
-TEST_F(UpdateRestart, TheProfileIsLentWhileTheNewBuildStarts) {
-    offer(test_files::paddedTo(test_files::read(UPDATER_DUMMY_EXE), 600000));
+// A copy that holds its profile and is offered the stand-in build, whose start the
+// environment steers.
+class LendingCopy : public UpdateRestart {
+protected:
+    void SetUp() override {
+        offer(test_files::paddedTo(test_files::read(UPDATER_DUMMY_EXE), 600000));
+        app.dataDir = dir_.file("profile");
+        fs::create_directories(app.dataDir);
+        ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
+        updater::handOverProfileOnInstall();
+        updater::setExecutablePathForTesting(exe_.string());
+        updater::setPolledStateForTesting(true, info_);
+    }
+    void TearDown() override {
+        updater::handOverProfileOnInstall(false);
+        updater::setExecutablePathForTesting("");
+        updater::setPolledStateForTesting();
+        plat::releaseProfileFolder();
+    }
     App app;
-    app.dataDir = dir_.file("profile");
-    fs::create_directories(app.dataDir);
-    const std::string settings = app.dataDir + "/settings.ini";
-    ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
-    updater::handOverProfileOnInstall();
-    updater::setExecutablePathForTesting(exe_.string());
-    updater::setPolledStateForTesting(true, info_);
+    std::string settings = dir_.file("profile") + "/settings.ini";
+};
+
+TEST_F(LendingCopy, TheProfileIsLentWhileTheNewBuildStarts) {
 
     // A build that takes the hand-over and fails before it is up.
     {
@@ -283,26 +298,12 @@ TEST_F(UpdateRestart, TheProfileIsLentWhileTheNewBuildStarts) {
     EXPECT_TRUE(app.profileLent);
     EXPECT_TRUE(lockIsFree(app.dataDir));
     EXPECT_NE(test_files::readText(settings).find("dpi=1234\n"), std::string::npos);
-
-    updater::handOverProfileOnInstall(false);
-    updater::setExecutablePathForTesting("");
-    updater::setPolledStateForTesting();
-    plat::releaseProfileFolder();
 }
 
 // A good new build that is slow to come up (a scan of a freshly downloaded program): while it
 // starts, the player tries to change a setting in this copy. Nothing is taken, so nothing is
 // lost when the new build, which read the profile as it started, takes over.
-TEST_F(UpdateRestart, ASlowGoodBuildFindsEverySettingThePlayerSaw) {
-    offer(test_files::paddedTo(test_files::read(UPDATER_DUMMY_EXE), 600000));
-    App app;
-    app.dataDir = dir_.file("profile");
-    fs::create_directories(app.dataDir);
-    const std::string settings = app.dataDir + "/settings.ini";
-    ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
-    updater::handOverProfileOnInstall();
-    updater::setExecutablePathForTesting(exe_.string());
-    updater::setPolledStateForTesting(true, info_);
+TEST_F(LendingCopy, ASlowGoodBuildFindsEverySettingThePlayerSaw) {
     ScopedEnv slow("TARVION_DUMMY_UP_AFTER_MS", "3000");
     updater::installAsync();
     framesUntilTheInstallEnds(app, [&] {
@@ -317,23 +318,11 @@ TEST_F(UpdateRestart, ASlowGoodBuildFindsEverySettingThePlayerSaw) {
     next.loadSettings();
     EXPECT_FALSE(next.showFps);
     EXPECT_FALSE(app.showFps);
-
-    updater::handOverProfileOnInstall(false);
-    updater::setExecutablePathForTesting("");
-    updater::setPolledStateForTesting();
 }
 
 // A round under way when the profile is lent pauses: nothing of it is played, scored or
 // written while the new build may have the profile.
-TEST_F(UpdateRestart, ARoundUnderWayPausesWhileTheProfileIsLent) {
-    offer(test_files::paddedTo(test_files::read(UPDATER_DUMMY_EXE), 600000));
-    App app;
-    app.dataDir = dir_.file("profile");
-    fs::create_directories(app.dataDir);
-    ASSERT_EQ(plat::claimProfileFolder(app.dataDir), plat::FolderClaim::Claimed);
-    updater::handOverProfileOnInstall();
-    updater::setExecutablePathForTesting(exe_.string());
-    updater::setPolledStateForTesting(true, info_);
+TEST_F(LendingCopy, ARoundUnderWayPausesWhileTheProfileIsLent) {
     startPractice(app, 40.0, false);
     ASSERT_EQ(app.screen, ScreenRound);
     ScopedEnv failsBeforeUp("TARVION_DUMMY_FAIL_UP", "1");
@@ -346,11 +335,6 @@ TEST_F(UpdateRestart, ARoundUnderWayPausesWhileTheProfileIsLent) {
     EXPECT_FALSE(app.profileLent);
     EXPECT_EQ(app.roundPhase, RoundPaused);
     EXPECT_FALSE(fs::exists(app.dataDir + "/scores.csv"));
-
-    updater::handOverProfileOnInstall(false);
-    updater::setExecutablePathForTesting("");
-    updater::setPolledStateForTesting();
-    plat::releaseProfileFolder();
 }
 
 // The program itself as the new build, failing before it is up in the environment that
@@ -495,6 +479,17 @@ protected:
         }
         return true;
     }
+    // Another program (without a window) takes the profile, says so, and lets go of it once
+    // it hears from the test.
+    std::unique_ptr<forked_test::Child> anotherProgramTakesTheProfile() {
+        const std::string folder = app_.dataDir;
+        return std::make_unique<forked_test::Child>([folder](forked_test::Child& self) {
+            if (plat::claimProfileFolder(folder) != plat::FolderClaim::Claimed) return 1;
+            self.tell();
+            self.hear();
+            return 0;
+        });
+    }
     // The frames of `seconds` on the program's clock (a look at the holder takes up to the
     // time its window is given to answer).
     void frameFor(double seconds) {
@@ -542,14 +537,9 @@ TEST_F(AfterAFailedInstall, ACopyGivesWayToAHolderItBringsToTheFront) {
 TEST_F(AfterAFailedInstall, ACopyStaysWhileAHolderWithoutAWindowKeepsTheProfile) {
     const std::string settings = app_.dataDir + "/settings.ini";
     const std::string before = test_files::readText(settings);
-    forked_test::Child other([&](forked_test::Child& self) {
-        if (plat::claimProfileFolder(app_.dataDir) != plat::FolderClaim::Claimed) return 1;
-        self.tell();
-        self.hear();
-        return 0;
-    });
-    ASSERT_TRUE(other.hear()) << "the other program did not take the profile";
-    const std::string held = "Tarvion 9.0.0 would not start. Process " + std::to_string(other.pid()) +
+    const std::unique_ptr<forked_test::Child> other = anotherProgramTakesTheProfile();
+    ASSERT_TRUE(other->hear()) << "the other program did not take the profile";
+    const std::string held = "Tarvion 9.0.0 would not start. Process " + std::to_string(other->pid()) +
                              " holds your profile folder, so nothing can be changed or saved here until it lets go.";
     EXPECT_TRUE(framesUntil([&] { return !app_.profileHeldNote.empty(); })) << "the card never named the holder";
     frameFor(5);
@@ -568,8 +558,8 @@ TEST_F(AfterAFailedInstall, ACopyStaysWhileAHolderWithoutAWindowKeepsTheProfile)
     saveProfileAtExit(app_);
     EXPECT_LT(std::chrono::steady_clock::now() - quitAt, std::chrono::seconds(2)) << "the exit waited for the holder";
 
-    other.tell();
-    EXPECT_EQ(other.wait(), 0);
+    other->tell();
+    EXPECT_EQ(other->wait(), 0);
     App next;
     next.dataDir = app_.dataDir;
     ASSERT_EQ(plat::claimProfileFolder(next.dataDir), plat::FolderClaim::Claimed);
@@ -580,16 +570,11 @@ TEST_F(AfterAFailedInstall, ACopyStaysWhileAHolderWithoutAWindowKeepsTheProfile)
 
 // Once the holder lets go, the profile comes back and the program works as before.
 TEST_F(AfterAFailedInstall, TheProfileComesBackOnceTheHolderLetsGo) {
-    forked_test::Child other([&](forked_test::Child& self) {
-        if (plat::claimProfileFolder(app_.dataDir) != plat::FolderClaim::Claimed) return 1;
-        self.tell();
-        self.hear();
-        return 0;
-    });
-    ASSERT_TRUE(other.hear()) << "the other program did not take the profile";
+    const std::unique_ptr<forked_test::Child> other = anotherProgramTakesTheProfile();
+    ASSERT_TRUE(other->hear()) << "the other program did not take the profile";
     EXPECT_TRUE(framesUntil([&] { return !app_.profileHeldNote.empty(); }));
-    other.tell();
-    EXPECT_EQ(other.wait(), 0);
+    other->tell();
+    EXPECT_EQ(other->wait(), 0);
     EXPECT_TRUE(framesUntil([&] { return !app_.profileLent; })) << "the profile was not taken back once it was free";
     EXPECT_FALSE(app_.quitRequested);
     EXPECT_TRUE(app_.profileHeldNote.empty());

@@ -238,16 +238,7 @@ TEST_F(InstallFixture, ANameThatAlreadyLeadsToTheNewBuildIsTaken) {
 TEST_F(InstallFixture, TheProgramsNameOnlyEverGetsTheNewBuildsOwnFile) {
     std::string next = test_files::paddedTo(payload.substr(0, payload.size() - 1) + "3", 700000);
     server.serve("Tarvion-2.3.0", next);
-    const struct {
-        const char* name;
-        std::string atDownloadsName;  // what the other install leaves there
-        bool runs;                    // it runs from there, silent, as a build before its word
-    } cases[] = {
-        {"a download cut short", next.substr(0, next.size() * 6 / 10), false},
-        {"a whole download that did not pass verification", next, false},
-        {"the next build, before its word", next, true},
-    };
-    for (const auto& c : cases) {
+    for (const OtherDownload& c : otherDownloads(next)) {
         SCOPED_TRACE(c.name);
         fs::remove(exe);
         test_files::write(exe, oldBuild);
@@ -263,7 +254,7 @@ TEST_F(InstallFixture, TheProgramsNameOnlyEverGetsTheNewBuildsOwnFile) {
         const std::vector<pid_t> newBuild = runningFrom(exe + ".new");
         ASSERT_EQ(newBuild.size(), 1u);
         // The other install frees the download's name and writes there.
-        ASSERT_TRUE(plat::writeFreshFile(exe + ".new", c.atDownloadsName));
+        ASSERT_TRUE(plat::writeFreshFile(exe + ".new", c.bytes));
         pid_t other = -1;
         if (c.runs) {
             ASSERT_TRUE(plat::markExecutable(exe + ".new"));

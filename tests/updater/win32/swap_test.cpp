@@ -21,12 +21,15 @@
 #include "platform/system/hash.h"
 #include "tests/platform/win32/running_stand_in.h"
 #include "tests/platform/win32/support.h"
+#include "tests/updater/helpers.h"
 #include "updater/steps.h"
 #include "updater/updater.h"
 
 namespace {
 
 using namespace win_test;
+using updater_test::OtherDownload;
+using updater_test::otherDownloads;
 
 // Waits up to `limit` for `done`; the limit only bounds a hang.
 bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
@@ -451,16 +454,7 @@ TEST_F(RunningSwap, ANameThatAlreadyLeadsToTheNewBuildIsTaken) {
 TEST_F(RunningSwap, TheProgramsNameOnlyEverGetsTheNewBuildsOwnFile) {
     const std::string next = test_files::paddedTo(oldBuild + "the next build", 700000);
     server.serve("Tarvion-2.3.0.exe", next);
-    const struct {
-        const char* name;
-        std::string atDownloadsName;  // what the other install leaves there
-        bool runs;                    // it runs from there, silent, as a build before its word
-    } cases[] = {
-        {"a download cut short", next.substr(0, next.size() * 6 / 10), false},
-        {"a whole download that did not pass verification", next, false},
-        {"the next build, before its word", next, true},
-    };
-    for (const auto& c : cases) {
+    for (const OtherDownload& c : otherDownloads(next)) {
         SCOPED_TRACE(c.name);
         test_files::write(exe, oldBuild);
         const fs::path letGo = dir.at("let-go");
@@ -479,7 +473,7 @@ TEST_F(RunningSwap, TheProgramsNameOnlyEverGetsTheNewBuildsOwnFile) {
         ASSERT_EQ(out.state, updater::UpdateInstalled) << out.message;
         // The other install moves the running build's file aside and writes its own.
         ASSERT_TRUE(MoveFileExW(at(".new").c_str(), at(".old").c_str(), MOVEFILE_REPLACE_EXISTING));
-        test_files::write(at(".new"), c.atDownloadsName);
+        test_files::write(at(".new"), c.bytes);
         std::unique_ptr<RunningStandIn> other;
         if (c.runs) {
             ASSERT_TRUE(plat::setEnv("TARVION_DUMMY_SILENT", "1"));
