@@ -315,25 +315,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadHashCase{"empty", [](const std::string&) { return std::string(); }}),
     [](const ::testing::TestParamInfo<BadHashCase>& i) { return "case" + std::to_string(i.index); });
 
-// 500000 bytes fail verification; 500001 pass it (the stand-in cut to that size still runs:
-// what it drops is debugging data), and the build starts and takes the name.
+// 500000 bytes fail verification, and the install says so; 500001 pass it (checked on its own:
+// a stand-in cut to that size need not run).
 TEST_F(InstallFixture, SizeLimitIsStrictlyAboveFiveHundredThousand) {
     for (size_t size : {size_t(500000), size_t(500001)}) {
         std::string body = payload;
         body.resize(size, '\0');
         server.serve("sized", body);
         test_files::write(dir.file("sized"), body);
-        const updater::InstallOutcome out = updater::installUpdate(info(plat::sha256File(dir.file("sized")), "/sized"), exe);
-        if (size == 500000) {
-            EXPECT_EQ(out.state, updater::UpdateFailed);
-            EXPECT_EQ(out.message, kNotVerified);
-            expectUnchanged();
-        } else {
-            EXPECT_EQ(out.state, updater::UpdateInstalled) << out.message;
-            EXPECT_EQ(markOf(exe), kTookTheName);
-            EXPECT_TRUE(test_files::read(exe) == body) << "the name does not hold the new build";
-        }
+        const std::string sha = plat::sha256File(dir.file("sized"));
+        EXPECT_EQ(updater::verifyDownload(dir.file("sized"), sha), size == 500001) << size;
     }
+    std::string body = payload;
+    body.resize(500000, '\0');
+    server.serve("sized", body);
+    test_files::write(dir.file("sized"), body);
+    const updater::InstallOutcome refused =
+        updater::installUpdate(info(plat::sha256File(dir.file("sized")), "/sized"), exe);
+    EXPECT_EQ(refused.state, updater::UpdateFailed);
+    EXPECT_EQ(refused.message, kNotVerified);
+    expectUnchanged();
 }
 
 TEST_F(InstallFixture, ForeignExecutableHeaderIsRefused) {
