@@ -57,13 +57,16 @@ checked "what Tarvion.exe imports and carries"
 echo "== Windows: a fresh Wine prefix"
 # Without its preloader a Wine start now and then dies at once (scripts/setup.sh says why).
 [ -x /usr/lib/wine/wine64-preloader ] || fail "Wine's preloader is missing (Debian's wine64-preloader; scripts/setup.sh --tests installs it)"
+source "$here/scripts/wine_prefix.sh"
+# A stage killed outright could run no trap: what it left running goes before its prefix does.
+end_wine_prefix "$stage/prefix" || fail "a former stage's programs still run from $stage/prefix"
 rm -rf "$stage"
 mkdir -p "$stage/home"
 export WINEPREFIX="$stage/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The wineserver goes with the stage, also when a check fails; so does the native self-test
-# that plays meanwhile (its timeout passes the signal on to everything it started).
-native_selftest=""
-trap '[ -z "$native_selftest" ] || kill "$native_selftest" 2>/dev/null; wineserver -k >/dev/null 2>&1 || true' EXIT
+# The stage leaves nothing running, whether it passes, fails a check or is ended by a signal:
+# the wineserver with every program of the prefix, and all else that carries the prefix (what
+# the stage started after this point, the native self-test that plays meanwhile among it).
+trap 'end_wine_prefix "$WINEPREFIX" || true' EXIT
 # Non-ASCII arguments reach Windows programs through the locale's character set.
 export LC_ALL=C.UTF-8
 # Wine's waveOut streams (not in real time) into ALSA's null device; HOME holds that
@@ -199,7 +202,6 @@ echo "== Windows: the self-test's menu screens against the native build's"
 # two different screens differ by 4.7 levels and 2.9 %.
 rc=0
 wait "$native_selftest" || rc=$?
-native_selftest=""
 [ "$rc" -eq 0 ] || { cat "$stage/selftest/native/run.log" >&2; fail "the native self-test ended with $rc"; }
 python3 "$checks/same_captures.py" "$stage/selftest/native/out" "$stage/selftest/windows" \
   --alike 01_home 02_setup_game 03_setup_mouse 04_setup_style 05_setup_ready 06_dpi_tool 07_converter \
