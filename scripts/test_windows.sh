@@ -33,7 +33,8 @@ if [ "${1:-}" != "--inner" ]; then
   cmake --build "$win" -j "$jobs"
   [ -x "$build/tarvion" ] || fail "the native build ($build/tarvion) is needed as the reference"
   # The X server first: a wineserver started without a display breaks every later window.
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$here/scripts/test_windows.sh" --inner
+  # -noreset: see scripts/test.sh.
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$here/scripts/test_windows.sh" --inner
   echo "== Windows stage: $((SECONDS - started)) s"
   exit 0
 fi
@@ -101,7 +102,7 @@ run_native() { SDL_AUDIODRIVER=dummy timeout 300 "$build/tarvion" "$@"; }
 # X server of its own (its window must not meet the input the Windows tests inject).
 mkdir -p "$stage/selftest/native" "$stage/selftest/windows"
 (cd "$stage/selftest/native" && APPDATA="$stage/selftest/native/home" SDL_AUDIODRIVER=dummy exec timeout 600 \
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$build/tarvion" --selftest --shots out --scale 1 --speed 8 \
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$build/tarvion" --selftest --shots out --scale 1 --speed 8 \
   >run.log 2>&1) &
 native_selftest=$!
 
