@@ -10,8 +10,6 @@
 
 namespace raw_input_driver {
 
-const bool kSkipWithoutWindow = true;
-
 struct Session::State {
     XTestLock lock;
 };
