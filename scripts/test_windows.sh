@@ -65,8 +65,9 @@ rm -rf "$stage"
 mkdir -p "$stage/home"
 export WINEPREFIX="$stage/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The stage leaves nothing running, whether it passes, fails a check or is ended by a signal:
-# the wineserver with every program of the prefix, and all else that carries the prefix (what
-# the stage started after this point, the native self-test that plays meanwhile among it).
+# the wineserver with every program of the prefix, and all that the stage starts from here on
+# (the native self-test that plays meanwhile among it), which TARVION_WINE_STAGE marks.
+export TARVION_WINE_STAGE=1
 trap 'end_wine_prefix "$WINEPREFIX" || true' EXIT
 # Non-ASCII arguments reach Windows programs through the locale's character set.
 export LC_ALL=C.UTF-8

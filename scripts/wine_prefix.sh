@@ -2,12 +2,13 @@
 # here stops half-way on a failing command: it runs in an EXIT trap under set -e, where the
 # first command that fails would end the trap right there and leave the rest running.
 
-# The processes that run from PREFIX, that is whose environment names it: Wine's server and
-# the prefix's Windows programs and services, and what the stage started meanwhile (a test's
-# helper that Wine started detached outlives the test). Not the shell that asks, nor the
-# shells and commands it runs in (a caller may carry the variable).
+# The processes that run from PREFIX: Wine's server and the prefix's Windows programs and
+# services, whose environment names it, and whatever else a stage started (marked with
+# TARVION_WINE_STAGE=1), such as a test's helper that Wine started detached and that outlives
+# the test. Not a shell of a developer's own that merely names the prefix, nor the shell that
+# asks and those it runs in (a caller may carry both).
 wine_prefix_processes() {
-  local dir pid line rest spared=" $BASHPID "
+  local dir pid line rest var exe named marked spared=" $BASHPID "
   # The asking shell's ancestors, up to init.
   pid=$BASHPID
   while [ "$pid" -gt 1 ] && read -r line 2>/dev/null <"/proc/$pid/stat"; do
@@ -23,14 +24,26 @@ wine_prefix_processes() {
     rest=${line##*) }
     # A zombie has ended already.
     [ "${rest%% *}" != Z ] || continue
-    if tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$1"; then echo "$pid"; fi
+    named=0 marked=0
+    while IFS= read -r -d '' var; do
+      case "$var" in
+        "WINEPREFIX=$1") named=1 ;;
+        TARVION_WINE_STAGE=1) marked=1 ;;
+      esac
+    done 2>/dev/null <"$dir/environ"
+    [ "$named" = 1 ] || continue
+    if [ "$marked" = 0 ]; then
+      exe=$(readlink "$dir/exe" 2>/dev/null) || continue
+      case "${exe##*/}" in wine*) ;; *) continue ;; esac
+    fi
+    echo "$pid"
   done
 }
 
 # end_wine_prefix PREFIX: ends PREFIX's wineserver, and with it every program it serves, then
 # whatever else still runs from PREFIX (a Wine program that was starting just then and brought
-# up a server of its own, the command a signal interrupted, a native program the stage runs
-# meanwhile): asked to end first, killed when it has not. Returns once nothing is left, or names
+# up a server of its own; of the stage, the command a signal interrupted or a native program
+# it runs meanwhile): asked to end first, killed when it has not. Returns once nothing is left, or names
 # what is after a minute (a process stuck in the kernel) and returns 1.
 end_wine_prefix() (
   set +e +o pipefail
