@@ -47,7 +47,7 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo_cmd=()
   elif command -v sudo >/dev/null; then sudo_cmd=(sudo)
-  else fail "not root and no sudo to install what is missing: run 'apt-get install ${missing[*]}' as root"
+  else fail "not root and no sudo to install what is missing: run 'apt-get install --no-install-recommends ${missing[*]}' as root"
   fi
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -59,6 +59,14 @@ fi
 if [ ! -f "$imgui_dir/.complete" ]; then
   echo "setup: fetching Dear ImGui $imgui_version"
   work="$third/imgui-fetch"
+  # Run as root in another user's checkout, what this makes is left to that user, also when it
+  # fails: a build tree of root's stops their next configure. It all lies in the first folder
+  # on the way to Dear ImGui that is not there yet, and in the fetch's work folder.
+  if [ "$(id -u)" -eq 0 ] && owner=$(stat -c '%u:%g' "$here") && [ "${owner%%:*}" != 0 ]; then
+    made="$imgui_dir"
+    while [ ! -e "$(dirname "$made")" ]; do made=$(dirname "$made"); done
+    trap 'for f in "$made" "$work"; do [ ! -e "$f" ] || chown -R "$owner" "$f"; done' EXIT
+  fi
   rm -rf "$work" "$imgui_dir"
   mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/src"
   uri=""

@@ -45,7 +45,9 @@ step "Windows stage" "$results/windows/checks.txt" "$results/windows/ctest.xml" 
 
 echo "== tests"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-step "native tests" "$results/native.xml" -- xvfb-run -a -s "-screen 0 1920x1080x24" \
+# -noreset: an X server resets whenever its last client leaves, and drops the connections being
+# made meanwhile; with the tests coming and going, a test's window would now and then be one.
+step "native tests" "$results/native.xml" -- xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900 --output-junit "$results/native.xml"
 
 step "sanitizer tests" "$results/sanitizers/ctest.xml" -- bash "$here/scripts/test_sanitizers.sh"

@@ -38,5 +38,6 @@ export ASAN_OPTIONS="$asan_options"
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$asan"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+# -noreset: see scripts/test.sh.
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
   ctest --output-on-failure -j "$(nproc)" --timeout 900 --output-junit "$results/ctest.xml"

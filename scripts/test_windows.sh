@@ -33,7 +33,8 @@ if [ "${1:-}" != "--inner" ]; then
   cmake --build "$win" -j "$jobs"
   [ -x "$build/tarvion" ] || fail "the native build ($build/tarvion) is needed as the reference"
   # The X server first: a wineserver started without a display breaks every later window.
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$here/scripts/test_windows.sh" --inner
+  # -noreset: see scripts/test.sh.
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash "$here/scripts/test_windows.sh" --inner
   echo "== Windows stage: $((SECONDS - started)) s"
   exit 0
 fi
@@ -57,13 +58,17 @@ checked "what Tarvion.exe imports and carries"
 echo "== Windows: a fresh Wine prefix"
 # Without its preloader a Wine start now and then dies at once (scripts/setup.sh says why).
 [ -x /usr/lib/wine/wine64-preloader ] || fail "Wine's preloader is missing (Debian's wine64-preloader; scripts/setup.sh --tests installs it)"
+source "$here/scripts/wine_prefix.sh"
+# A stage killed outright could run no trap: what it left running goes before its prefix does.
+end_wine_prefix "$stage/prefix" || fail "a former stage's programs still run from $stage/prefix"
 rm -rf "$stage"
 mkdir -p "$stage/home"
 export WINEPREFIX="$stage/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The wineserver goes with the stage, also when a check fails; so does the native self-test
-# that plays meanwhile (its timeout passes the signal on to everything it started).
-native_selftest=""
-trap '[ -z "$native_selftest" ] || kill "$native_selftest" 2>/dev/null; wineserver -k >/dev/null 2>&1 || true' EXIT
+# The stage leaves nothing running, whether it passes, fails a check or is ended by a signal:
+# the wineserver with every program of the prefix, and all that the stage starts from here on
+# (the native self-test that plays meanwhile among it), which TARVION_WINE_STAGE marks.
+export TARVION_WINE_STAGE=1
+trap 'end_wine_prefix "$WINEPREFIX" || true' EXIT
 # Non-ASCII arguments reach Windows programs through the locale's character set.
 export LC_ALL=C.UTF-8
 # Wine's waveOut streams (not in real time) into ALSA's null device; HOME holds that
@@ -98,7 +103,7 @@ run_native() { SDL_AUDIODRIVER=dummy timeout 300 "$build/tarvion" "$@"; }
 # X server of its own (its window must not meet the input the Windows tests inject).
 mkdir -p "$stage/selftest/native" "$stage/selftest/windows"
 (cd "$stage/selftest/native" && APPDATA="$stage/selftest/native/home" SDL_AUDIODRIVER=dummy exec timeout 600 \
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$build/tarvion" --selftest --shots out --scale 1 --speed 8 \
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$build/tarvion" --selftest --shots out --scale 1 --speed 8 \
   >run.log 2>&1) &
 native_selftest=$!
 
@@ -199,7 +204,6 @@ echo "== Windows: the self-test's menu screens against the native build's"
 # two different screens differ by 4.7 levels and 2.9 %.
 rc=0
 wait "$native_selftest" || rc=$?
-native_selftest=""
 [ "$rc" -eq 0 ] || { cat "$stage/selftest/native/run.log" >&2; fail "the native self-test ended with $rc"; }
 python3 "$checks/same_captures.py" "$stage/selftest/native/out" "$stage/selftest/windows" \
   --alike 01_home 02_setup_game 03_setup_mouse 04_setup_style 05_setup_ready 06_dpi_tool 07_converter \

@@ -1,6 +1,7 @@
 #pragma once
 // The program's one window with its OpenGL 3.3 core context.
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -27,6 +28,11 @@ struct Rect {
 void* createGlWindow(const char* title, int32_t w, int32_t h, WindowFailure* failure);
 // Deletes the context and destroys the window (null is ignored).
 void destroyGlWindow(void* window);
+// What the system said when createGlWindow last failed, to name the cause: on Linux the video
+// driver SDL took (or that none started), SDL's error and, when X11 did not start, whether
+// XOpenDisplay fails on its own too; on Windows the failing call and its error code. Empty
+// after a success.
+std::string windowFailureDetail();
 
 // Address of an OpenGL function, null when unknown. Never trust a non-null answer alone:
 // Mesa hands out stubs for every name, so a version check must back it up.

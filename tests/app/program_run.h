@@ -31,7 +31,7 @@ inline int runIn(const std::filesystem::path& dir, const std::string& command) {
 // The native build with these arguments, for `seconds` at most.
 inline int runNative(const std::filesystem::path& dir, const std::string& args, int seconds) {
     return runIn(dir, "SDL_AUDIODRIVER=dummy APPDATA='" + dir.string() + "/home' timeout " + std::to_string(seconds) +
-                          " xvfb-run -a -s '-screen 0 1920x1080x24' '" + kNativeBinary.string() + "' " + args);
+                          " xvfb-run -a -s '-screen 0 1920x1080x24 -noreset' '" + kNativeBinary.string() + "' " + args);
 }
 
 // The Windows build `exe` under Wine.

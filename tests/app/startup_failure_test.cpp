@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_window.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,7 @@ protected:
 };
 
 TEST_F(ProgramRun, OpenGlBelow33EndsWithExitCode1AndTheMessage) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    if (!test_window::displayGiven()) GTEST_SKIP() << "no display";
     for (const char* mode : {"--selftest --shots out", "--inputtest report.txt", "--gif gif"}) {
         SCOPED_TRACE(mode);
         Outcome r = run("MESA_GL_VERSION_OVERRIDE=3.2", mode);
@@ -68,7 +69,7 @@ TEST_F(ProgramRun, NoDisplayEndsWithExitCode1WithoutABox) {
 // new build that cannot make its window, or whose renderer fails on the graphics driver,
 // keeps the way back.
 TEST_F(ProgramRun, ThePreviousVersionStaysUntilTheRendererIsUp) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    if (!test_window::displayGiven()) GTEST_SKIP() << "no display";
     const fs::path copy = dir_ / "tarvion";
     fs::copy_file(binary_, copy);
     binary_ = copy;
@@ -119,7 +120,7 @@ TEST_F(ProgramRun, AnUnattendedRunWhoseOutputCannotBeWrittenEndsWithExitCode1) {
 }
 
 TEST_F(ProgramRun, ACaptureThatCannotBeSavedEndsTheRunWithExitCode1AndNamesIt) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    if (!test_window::displayGiven()) GTEST_SKIP() << "no display";
     // A folder where the banner picture goes: the folder takes files, the picture cannot be written.
     fs::create_directories(dir_ / "out" / "banner.bmp");
     Outcome r = run("SDL_AUDIODRIVER=dummy", "--banner out --size 400x160 --scale 1");
@@ -164,7 +165,7 @@ TEST_F(ProgramRun, AFileSizeLimitFailsTheWritesInsteadOfEndingTheRun) {
     fs::create_directories(dir_ / "sounds");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        if (c.needsDisplay && !std::getenv("DISPLAY")) continue;
+        if (c.needsDisplay && !test_window::displayGiven()) continue;
         Outcome r = run("SDL_AUDIODRIVER=dummy", c.args, 120, std::string("prlimit --fsize=") + c.limit);
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

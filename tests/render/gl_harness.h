@@ -30,8 +30,9 @@ struct GlHarness {
     unsigned int glError() const;
 };
 
-// Tests that need the context skip themselves when there is none.
-#define REQUIRE_GL()                                                            \
-    do {                                                                        \
-        if (!GlHarness::get().ok) GTEST_SKIP() << GlHarness::get().failure;     \
+// Tests that need the context and have none: skipped where no display is given, failed where
+// one is (WINDOW_MISSING).
+#define REQUIRE_GL()                                                        \
+    do {                                                                    \
+        if (!GlHarness::get().ok) WINDOW_MISSING(GlHarness::get().failure); \
     } while (0)

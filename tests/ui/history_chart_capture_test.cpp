@@ -4,7 +4,6 @@
 // builds them, on the frames that reuse them, and after the series changes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "platform/system/ui_backend.h"
 #include "platform/system/window.h"
 #include "render/renderer.h"
+#include "tests/support/test_window.h"
 #include "ui/day_chart.h"
 #include "ui/kit.h"
 #include "ui/screens.h"
@@ -26,16 +26,15 @@ namespace {
 class HistoryChartOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
         app_.automation = true;
         app_.game = gameIndexById("cm360");
         app_.cmDirect = 35;
         app_.dpi = 800;
         app_.screen = ScreenHistory;
-        app_.hwnd = plat::createGlWindow("history chart", 1280, 720, nullptr);
-        if (!app_.hwnd) GTEST_SKIP() << "no window";
+        OPEN_TEST_WINDOW(window_, "history chart", 1280, 720);
+        app_.hwnd = window_.get();
         plat::showAndFocus(app_.hwnd);
-        if (!loadGlFunctions()) GTEST_SKIP() << "no OpenGL 3.3";
+        if (!loadGlFunctions()) GTEST_FAIL() << "the window has no OpenGL 3.3 core context";
         ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
         plat::uiBackendInit(app_.hwnd);
@@ -49,7 +48,7 @@ protected:
             plat::uiBackendShutdown();
             ImGui::DestroyContext();
         }
-        if (app_.hwnd) plat::destroyGlWindow(app_.hwnd);
+        window_.close();
         app_.hwnd = nullptr;
     }
 
@@ -94,6 +93,7 @@ protected:
     }
 
     App app_;
+    TestWindow window_;
     bool uiUp_ = false;
 };
 

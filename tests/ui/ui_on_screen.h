@@ -37,7 +37,8 @@ protected:
         OPEN_TEST_WINDOW(window_, title_, width_, height_);
         app_.hwnd = window_.get();
         plat::showAndFocus(app_.hwnd);
-        if (!loadGlFunctions() || !initRenderer(app_.renderer)) GTEST_SKIP() << "no OpenGL 3.3";
+        if (!loadGlFunctions()) GTEST_FAIL() << "the window has no OpenGL 3.3 core context";
+        if (!initRenderer(app_.renderer)) GTEST_FAIL() << "the renderer did not start";
         ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;
         plat::uiBackendInit(app_.hwnd);

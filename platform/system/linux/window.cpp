@@ -9,8 +9,10 @@
 #undef None
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/system/linux/window_manager.h"
 
@@ -58,6 +60,45 @@ void nameWindowClass(SDL_Window* win) {
     XFlush(info.info.x11.display);
 }
 
+// Why the last window could not be made (windowFailureDetail).
+std::string failureDetail;
+
+// SDL's video drivers in the order it tries them, up to `taken` (all of them when null), or
+// those SDL_VIDEODRIVER names.
+std::string driversTried(const char* taken = nullptr) {
+    if (const char* asked = SDL_getenv("SDL_VIDEODRIVER"); asked && *asked)
+        return std::string("SDL_VIDEODRIVER=") + asked;
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (taken && std::strcmp(driver, taken) == 0) break;
+        list += (i ? ", " : "") + std::string(driver);
+    }
+    return list;
+}
+
+// SDL passes over its X11 driver without a word when XOpenDisplay fails, and goes on to the
+// next (whose complaint, Wayland's about XDG_RUNTIME_DIR, is all that is printed). Opening the
+// display once more tells a display that is not there from one that refused SDL for a moment.
+std::string xDisplayCheck() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return "DISPLAY is not set";
+    const std::string call = std::string("XOpenDisplay(\"") + name + "\")";
+    errno = 0;
+    Display* d = XOpenDisplay(name);
+    const int error = errno;
+    if (d) {
+        XCloseDisplay(d);
+        return call + " succeeds when tried again: the X server dropped SDL's connection for a moment (one "
+                      "that resets after its last client left drops the connections being made meanwhile)";
+    }
+    const std::string code = error ? std::string(" (") + std::strerror(error) + ")" : std::string();
+    if (error == ECONNREFUSED || error == ENOENT) return call + " fails too" + code + ": no X server listens there";
+    return call + " fails too" + code +
+           ": an X server that refused it has had libxcb print why above (its client limit, a missing "
+           "authorization); one too busy, or resetting after its last client left, drops it without a word";
+}
+
 bool headlessFallback() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return false;
@@ -71,15 +112,21 @@ void* createGlWindow(const char* title, int32_t w, int32_t h, WindowFailure* fai
     WindowFailure dummy = WindowFailure::None;
     if (!failure) failure = &dummy;
     *failure = WindowFailure::None;
+    failureDetail.clear();
     // A borderless full-screen window stays put when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        failureDetail = "SDL started none of its video drivers (" + driversTried() + "; SDL's last error: " +
+                        SDL_GetError() + "); " + xDisplayCheck();
         *failure = WindowFailure::Window;
         return nullptr;
     }
     // With no display SDL falls back to an invisible window; only take one when asked for
     // by name (SDL_VIDEODRIVER=offscreen), never as a silent stand-in for a real screen.
     if (headlessFallback()) {
+        const char* taken = SDL_GetCurrentVideoDriver();
+        failureDetail = std::string("SDL fell back to its ") + taken + " driver, those before it not starting (" +
+                        driversTried(taken) + "; SDL's last error: " + SDL_GetError() + "); " + xDisplayCheck();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         *failure = WindowFailure::Window;
         return nullptr;
@@ -90,7 +137,10 @@ void* createGlWindow(const char* title, int32_t w, int32_t h, WindowFailure* fai
                                        flags | SDL_WINDOW_OPENGL);
     if (!win) {
         // Tell "no window at all" from "no window that can carry OpenGL".
+        failureDetail = std::string("SDL's ") + SDL_GetCurrentVideoDriver() +
+                        " driver made no OpenGL window: " + SDL_GetError();
         SDL_Window* plain = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+        if (!plain) failureDetail += std::string("; nor a plain one: ") + SDL_GetError();
         *failure = plain ? WindowFailure::PixelFormat : WindowFailure::Window;
         if (plain) SDL_DestroyWindow(plain);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -106,6 +156,8 @@ void* createGlWindow(const char* title, int32_t w, int32_t h, WindowFailure* fai
         glContext = SDL_GL_CreateContext(win);
     }
     if (!glContext || SDL_GL_MakeCurrent(win, glContext) != 0) {
+        failureDetail = std::string("SDL's ") + SDL_GetCurrentVideoDriver() +
+                        " driver made the window but no OpenGL context current on it: " + SDL_GetError();
         if (glContext) SDL_GL_DeleteContext(glContext);
         glContext = nullptr;
         SDL_DestroyWindow(win);
@@ -115,6 +167,8 @@ void* createGlWindow(const char* title, int32_t w, int32_t h, WindowFailure* fai
     }
     return win;
 }
+
+std::string windowFailureDetail() { return failureDetail; }
 
 void destroyGlWindow(void* window) {
     if (!window) return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "platform/base/win32/wide.h"
 #include "platform/system/win32/window_internal.h"
@@ -28,6 +29,14 @@ using SwapIntervalExt = BOOL(WINAPI*)(int);
 HDC deviceContext = nullptr;
 HGLRC glContext = nullptr;
 SwapIntervalExt swapIntervalExt = nullptr;
+
+// Why the last window could not be made (windowFailureDetail).
+std::string failureDetail;
+
+// The failing step and the system's error code for it, read before anything else can change it.
+std::string failedWith(const char* step) {
+    return std::string(step) + " (error " + std::to_string(GetLastError()) + ")";
+}
 
 HWND hwnd(void* window) { return static_cast<HWND>(window); }
 
@@ -114,6 +123,7 @@ void* createGlWindow(const char* title, int32_t w, int32_t h, WindowFailure* fai
     WindowFailure ignored = WindowFailure::None;
     if (!failure) failure = &ignored;
     *failure = WindowFailure::None;
+    failureDetail.clear();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     registerWindowClass(instance);
     const RECT outer = outerRect(Rect{0, 0, w, h});
@@ -121,17 +131,20 @@ void* createGlWindow(const char* title, int32_t w, int32_t h, WindowFailure* fai
                                   CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
                                   nullptr, nullptr, instance, nullptr);
     if (!window) {
+        failureDetail = failedWith("CreateWindowExW failed");
         *failure = WindowFailure::Window;
         return nullptr;
     }
     deviceContext = GetDC(window);
     if (!deviceContext || !setPixelFormat(deviceContext)) {
+        failureDetail = failedWith(deviceContext ? "no OpenGL pixel format could be set" : "GetDC failed");
         releaseWindow(window);
         *failure = WindowFailure::PixelFormat;
         return nullptr;
     }
     glContext = createContext(deviceContext);
     if (!glContext) {
+        failureDetail = failedWith("no OpenGL context could be made current");
         releaseWindow(window);
         *failure = WindowFailure::Context;
         return nullptr;
@@ -140,6 +153,8 @@ void* createGlWindow(const char* title, int32_t w, int32_t h, WindowFailure* fai
     swapIntervalExt = usable(swap) ? reinterpret_cast<SwapIntervalExt>(reinterpret_cast<void*>(swap)) : nullptr;
     return window;
 }
+
+std::string windowFailureDetail() { return failureDetail; }
 
 void destroyGlWindow(void* window) {
     if (!window) return;

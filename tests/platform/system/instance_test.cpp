@@ -182,7 +182,9 @@ TEST(ProfileFolderClaim, ASecondNameOnTheHeldLockLetsNoSecondCopyRun) {
     const TempFolder snapshot;
     const fs::path lock = temp.at("tarvion.lock");
     TestWindow window;
-    const bool shown = window.open("holder", 320, 240);  // without a display, no raising to check
+    // Without a display there is no raising to check; with one, the window must come.
+    const bool shown = window.open("holder", 320, 240);
+    if (!shown && test_window::displayGiven()) ADD_FAILURE() << window.why();
     ASSERT_EQ(plat::claimProfileFolder(temp.path()), plat::FolderClaim::Claimed);
     if (shown) plat::publishProfileWindow(window.get());
     const ino_t held = fileAt(lock);

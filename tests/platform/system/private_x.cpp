@@ -1,5 +1,8 @@
 #include "tests/platform/system/private_x.h"
 
+// Before Xlib, whose macros (None, Bool) would rename Google Test's names.
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
@@ -32,6 +35,7 @@ bool PrivateXServer::start(bool windowManager) {
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (server_ < 0 || number.empty()) {
+        ADD_FAILURE() << "Xvfb is there but did not start";
         stop();
         return false;
     }
@@ -74,14 +78,23 @@ void PrivateXServer::stop() {
     display_.clear();
 }
 
-// The window manager is up once it has named itself on the root window.
+// The window manager is up once it has named itself on the root window. A busy machine may
+// take a while to start it: the wait ends early only when openbox has ended. False, with the
+// test failed, when it does not come up.
 bool PrivateXServer::waitForWindowManager() {
     Display* d = XOpenDisplay(display_.c_str());
-    if (!d) return false;
+    if (!d) {
+        ADD_FAILURE() << "XOpenDisplay(\"" << display_ << "\") failed on the test's own Xvfb";
+        return false;
+    }
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
     bool up = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!up && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(wm_, nullptr, WNOHANG) == wm_) {
+            wm_ = -1;
+            break;
+        }
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -95,6 +108,9 @@ bool PrivateXServer::waitForWindowManager() {
         if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     XCloseDisplay(d);
+    if (!up)
+        ADD_FAILURE() << "openbox " << (wm_ < 0 ? "ended" : "did not name itself within two minutes") << " on "
+                      << display_;
     return up;
 }
 

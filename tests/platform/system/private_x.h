@@ -9,7 +9,8 @@
 
 class PrivateXServer {
 public:
-    // False (and nothing running) when Xvfb, or openbox when asked for, is missing.
+    // False (and nothing running) when Xvfb, or openbox when asked for, is missing, and the
+    // test may skip; or when they are there but did not come up, which fails the test.
     bool start(bool windowManager);
     ~PrivateXServer() { stop(); }
     const std::string& display() const { return display_; }

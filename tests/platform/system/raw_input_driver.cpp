@@ -5,16 +5,25 @@
 
 #include "platform/system/window.h"
 #include "tests/support/xtest_lock.h"
+// After the platform's header, whose WindowFailure::None Xlib's macro would rename.
+#include <X11/Xlib.h>
 
 namespace raw_input_driver {
-
-const bool kSkipWithoutWindow = true;
 
 struct Session::State {
     XTestLock lock;
 };
 
-Session::Session() : state_(std::make_unique<State>()) {}
+Session::Session() : state_(std::make_unique<State>()) {
+    // The X server of the run is not reset between tests, and the window of an earlier test
+    // took the keyboard focus along when it closed (SDL asks for no revert): keys would reach
+    // no one, not even a grab on the root window. The focus goes back to the root window under
+    // the pointer, where a fresh server has it.
+    if (Display* d = XOpenDisplay(nullptr)) {
+        XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XCloseDisplay(d);
+    }
+}
 Session::~Session() = default;
 
 bool Session::putAnotherWindowInFront(void* ours) { return !plat::hasFocus(ours); }

@@ -7,10 +7,6 @@
 
 namespace raw_input_driver {
 
-// Where the platform gives no window (no display), the contract's tests skip rather than
-// fail; under Wine there is always one.
-extern const bool kSkipWithoutWindow;
-
 // Held for the whole of one test.
 class Session {
 public:

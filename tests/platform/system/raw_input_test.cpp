@@ -29,10 +29,7 @@ struct Totals {
 class RawInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!window_.open("raw input test", 320, 200)) {
-            if (raw_input_driver::kSkipWithoutWindow) GTEST_SKIP() << window_.why();
-            FAIL() << window_.why();
-        }
+        OPEN_TEST_WINDOW(window_, "raw input test", 320, 200);
         ASSERT_TRUE(plat::startRawMouse(window_.get()));
     }
     void TearDown() override {

@@ -15,8 +15,6 @@
 
 namespace raw_input_driver {
 
-const bool kSkipWithoutWindow = false;
-
 namespace {
 
 // Notepad in front for the life of the object.
