@@ -722,12 +722,12 @@ ProgramNameOutcome takeProgramName(const std::string& runningFile, const std::st
     return out;
 }
 
-void takeProgramNameAsync() {
+bool takeProgramNameAsync() {
     State& s = state();
     const std::string running = s.startupExePath;
-    if (!runsAsUpdatesNewBuild(running)) return;
+    if (!runsAsUpdatesNewBuild(running)) return false;
     const std::string name = executablePath();
-    if (s.takingName.exchange(true)) return;
+    if (s.takingName.exchange(true)) return false;
     try {
         std::thread([running, name] {
             const ProgramNameOutcome out = takeProgramName(running, name);
@@ -739,9 +739,11 @@ void takeProgramNameAsync() {
             }
             st.takingName.store(false);
         }).detach();
+        return true;
     } catch (const std::exception&) {
         // No thread: the name keeps the previous version, and the next start runs it.
         s.takingName.store(false);
+        return false;
     }
 }
 

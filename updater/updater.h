@@ -55,8 +55,8 @@ void deleteOldExe();
 
 // For the new version an update started, once it has said that it is up: it takes the
 // program's name on a thread of its own (it runs from the download's name until then). A
-// no-op in any other run.
-void takeProgramNameAsync();
+// no-op in any other run. True when the move was started.
+bool takeProgramNameAsync();
 // When that failed for good: what the player must be told (which version the next start
 // runs). Each notice is handed out once; false while there is none.
 bool takeProgramNameNotice(std::string& title, std::string& text);

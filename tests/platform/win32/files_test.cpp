@@ -215,7 +215,7 @@ TEST(WriteFreshFile, NothingAtTheNameIsFollowedOrWrittenThrough) {
     // read as empty files).
     const bool linked = CreateSymbolicLinkW(dir.at("settings.ini.tmp").c_str(), dir.at("victim").c_str(),
                                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0 &&
-                        test_files::read(dir.at("settings.ini.tmp")) == "someone else's";
+                        test_files::readIfThere(dir.at("settings.ini.tmp")) == "someone else's";
     if (linked) {
         ASSERT_TRUE(plat::writeFreshFile(at, "through?"));
         EXPECT_EQ(test_files::read(dir.at("victim")), "someone else's");

@@ -211,8 +211,7 @@ int leaveMark(std::filesystem::path self) {
         updater::programNameRetryMs() = std::atoi(retry);
         updater::starterEndWaitMs() = std::atoi(retry);
     }
-    updater::takeProgramNameAsync();
-    const bool taking = updater::takingProgramName();
+    const bool taking = updater::takeProgramNameAsync();
     if (second && whileTaking) mark += "update while taking the name: " + installOffered(url, sha) + "\n";
     while (updater::takingProgramName()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (taking) {
