@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -192,10 +193,24 @@ unsigned long publishedWindow(const std::string& folder) {
     return id;
 }
 
-bool xFailed = false;
-int noteXError(Display*, XErrorEvent*) {
-    xFailed = true;
-    return 0;
+// The holder's window is looked at through a display connection of this file's own, also from
+// a thread beside the main loop, so the process-wide error handler is never swapped for it: one
+// handler, installed once before the window exists, notes the errors of that connection (a
+// window that has gone must not end this process) and passes every other on to the one that
+// was there before.
+thread_local Display* lookingThrough = nullptr;
+thread_local bool xFailed = false;
+XErrorHandler handlerBefore = nullptr;
+int noteXError(Display* d, XErrorEvent* e) {
+    if (d == lookingThrough) {
+        xFailed = true;
+        return 0;
+    }
+    return handlerBefore ? handlerBefore(d, e) : 0;
+}
+void installXErrorHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] { handlerBefore = XSetErrorHandler(noteXError); });
 }
 
 
@@ -218,6 +233,7 @@ FolderClaim claimWaiting(const std::string& folder, std::chrono::milliseconds wa
 }  // namespace
 
 FolderClaim claimProfileFolder(const std::string& folder) {
+    installXErrorHandler();
     const bool handOver = takeSuccessorHandOver();
     return claimWaiting(folder, handOver ? kHandOverWait : std::chrono::milliseconds(0));
 }
@@ -299,12 +315,13 @@ WindowSeen seeHolderWindow(const std::string& folder, bool raise) {
     WindowSeen seen;
     const unsigned long id = publishedWindow(folder);
     if (id == 0) return seen;
+    installXErrorHandler();
     Display* d = XOpenDisplay(nullptr);
     if (!d) return seen;
     // A window that is gone (its holder is quitting) must not end this process.
+    lookingThrough = d;
     xFailed = false;
     XSync(d, False);
-    auto previous = XSetErrorHandler(noteXError);
     const ::Window target = static_cast<::Window>(id);
     XWindowAttributes attributes{};
     seen.there = XGetWindowAttributes(d, target, &attributes) != 0 && !xFailed;
@@ -328,8 +345,8 @@ WindowSeen seeHolderWindow(const std::string& folder, bool raise) {
         XSync(d, False);
         seen.raised = !xFailed;
     }
-    XSetErrorHandler(previous);
     XCloseDisplay(d);
+    lookingThrough = nullptr;
     return seen;
 }
 
