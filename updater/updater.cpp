@@ -709,7 +709,6 @@ ProgramNameOutcome takeProgramName(const std::string& runningFile, const std::st
         if (Clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
-    if (!out.taken) out.taken = plat::isRunningFile(exePath);
     if (out.taken) {
         // Where the starting copy ran from the download's name itself, it moved its file there.
         plat::deleteFile(exePath + ".old");

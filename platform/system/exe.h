@@ -76,7 +76,8 @@ bool waitForStarterToEnd(int waitMs);
 // (`startedAs`, the update's download): moves this program's own file onto `to`, replacing
 // the file there. Only ever this very file: one that has come to stand at `startedAs` since
 // (another install's download) is never moved. True when `to` leads to this program's file
-// afterwards, also when it already did; else false, with the system's reason in *why.
+// afterwards; else false, with the system's reason in *why. Whether `to` leads there already
+// is the caller's to ask (isRunningFile), before each try.
 bool moveRunningFileOnto(const std::string& startedAs, const std::string& to, std::string* why);
 
 // Whether `path` leads to this running program's own file, whatever its name.

@@ -347,18 +347,15 @@ namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// This program's own file, whatever its name now (also one that has none any more).
-bool runningFileStat(struct stat* out) { return stat("/proc/self/exe", out) == 0; }
-
 }  // namespace
 
 bool isRunningFile(const std::string& path) {
+    // /proc/self/exe leads to this program's own file, whatever its name now.
     struct stat self{}, there{};
-    return runningFileStat(&self) && stat(path.c_str(), &there) == 0 && sameFile(self, there);
+    return stat("/proc/self/exe", &self) == 0 && stat(path.c_str(), &there) == 0 && sameFile(self, there);
 }
 
 bool moveRunningFileOnto(const std::string& startedAs, const std::string& to, std::string* why) {
-    if (isRunningFile(to)) return true;
     // This very file under a name of its own first, made through the process's own link to it:
     // whatever comes to stand at the name it started under meanwhile, this is what moves.
     const std::string folder = folderOf(to).empty() ? "." : folderOf(to);

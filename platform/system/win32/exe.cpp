@@ -398,7 +398,6 @@ std::string moveFailure(DWORD error) {
 bool isRunningFile(const std::string& path) { return idAt(path) == runningFile; }
 
 bool moveRunningFileOnto(const std::string& startedAs, const std::string& to, std::string* why) {
-    if (isRunningFile(to)) return true;
     // Renamed through a handle of its own, once that is seen to be this very file: another
     // file that has come to stand at the name it started under is never moved.
     HANDLE file = CreateFileW(win32::toWide(startedAs).c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
